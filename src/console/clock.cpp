@@ -1,0 +1,48 @@
+#include "console/clock.h"
+
+#include <ctime>
+#include <thread>
+
+#include "sys/signals.h"
+#include "sys/system.h"
+
+namespace morvane::console {
+namespace {
+
+constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
+
+std::string formatLocal(const Clock& clock, const char* pattern) {
+  const std::tm local = sys::localTime(std::chrono::system_clock::to_time_t(clock.wallNow()));
+  char buffer[64];
+  const std::size_t length = std::strftime(buffer, sizeof buffer, pattern, &local);
+  return std::string(buffer, length);
+}
+
+}  // namespace
+
+std::chrono::system_clock::time_point RealClock::wallNow() const { return std::chrono::system_clock::now(); }
+
+std::chrono::steady_clock::time_point RealClock::monotonicNow() const { return std::chrono::steady_clock::now(); }
+
+void RealClock::sleep(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+SleepOutcome RealClock::sleepInterruptibly(double seconds) {
+  sys::WaitingPoint waiting;
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+  while (true) {
+    if (sys::interruptPending()) return SleepOutcome::Interrupted;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return SleepOutcome::Completed;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, kInterruptPoll));
+  }
+}
+
+std::string nowtime(const Clock& clock) { return formatLocal(clock, "%Y-%m-%d %H:%M:%S"); }
+
+std::string localDate(const Clock& clock) { return formatLocal(clock, "%Y-%m-%d"); }
+
+}  // namespace morvane::console

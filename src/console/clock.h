@@ -1,0 +1,40 @@
+// Time: the wall clock, a monotonic clock and sleeping, behind one small
+// interface so that tests run a whole program's waits at once (FakeClock in
+// the test kit records them). Every wait of the program goes through here.
+// RealClock is safe from any thread.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace morvane::console {
+
+enum class SleepOutcome { Completed, Interrupted };
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::system_clock::time_point wallNow() const = 0;
+  virtual std::chrono::steady_clock::time_point monotonicNow() const = 0;
+  // A plain pause (the pauses between requests); an interrupt does not cut it.
+  virtual void sleep(double seconds) = 0;
+  // A waiting point: an interrupt from the console ends the wait early
+  // instead of ending the process.
+  virtual SleepOutcome sleepInterruptibly(double seconds) = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  std::chrono::system_clock::time_point wallNow() const override;
+  std::chrono::steady_clock::time_point monotonicNow() const override;
+  void sleep(double seconds) override;
+  SleepOutcome sleepInterruptibly(double seconds) override;
+};
+
+// The local time as "%Y-%m-%d %H:%M:%S".
+std::string nowtime(const Clock& clock);
+
+// The local date as "%Y-%m-%d".
+std::string localDate(const Clock& clock);
+
+}  // namespace morvane::console

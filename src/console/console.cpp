@@ -1,0 +1,46 @@
+#include "console/console.h"
+
+#include <istream>
+#include <ostream>
+
+namespace morvane::console {
+
+Console::Console(std::ostream& out, std::istream& in) : out_(out), in_(in) {}
+
+void Console::print(std::string_view text) {
+  std::lock_guard lock(outputMutex_);
+  out_ << text << '\n';
+  out_.flush();
+}
+
+void Console::write(std::string_view text) {
+  std::lock_guard lock(outputMutex_);
+  out_ << text;
+  out_.flush();
+}
+
+void Console::message(std::string_view text) {
+  print(text);
+  std::lock_guard lock(reportMutex_);
+  report_ += '\n';
+  report_ += text;
+}
+
+void Console::printinfo(std::string_view text, settings::Flag label) {
+  if (settings::isFalse(label)) print(text);
+}
+
+std::optional<std::string> Console::readLine(std::string_view prompt) {
+  write(prompt);
+  // Only the main thread reads; the output lock is not held while it waits.
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  return line;
+}
+
+std::string Console::report() const {
+  std::lock_guard lock(reportMutex_);
+  return report_;
+}
+
+}  // namespace morvane::console

@@ -1,0 +1,37 @@
+// morvane: joins shop memberships for the user's own accounts where the
+// joining gift reaches the bean threshold. Start-up, then the run driver; the
+// one place that ends the process.
+#include <exception>
+#include <iostream>
+#include <optional>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "console/delayed_exit.h"
+#include "run/run_context.h"
+#include "run/run_driver.h"
+#include "settings/start_up.h"
+#include "sys/signals.h"
+#include "sys/system.h"
+
+int main(int, char** argv) {
+  using namespace morvane;
+  sys::installInterruptHandler();
+  sys::prepareConsole();
+  console::RealClock clock;
+  console::Console console(std::cout, std::cin);
+  // Declared out here: workers cut loose by an interrupt use them until the
+  // process ends, which happens without leaving this scope.
+  std::optional<settings::StartUp> startUp;
+  std::optional<run::RunContext> context;
+  try {
+    startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
+    context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock});
+    run::start(*context);
+  } catch (const console::ExitRequest& request) {
+    sys::endProcess(console::finishExit(request, console, clock));
+  } catch (const std::exception& e) {
+    console.print(std::string("程序内部错误：") + e.what());
+    sys::endProcess(1);
+  }
+}

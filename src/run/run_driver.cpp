@@ -1,0 +1,99 @@
+#include "run/run_driver.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "console/exit_request.h"
+#include "platform/account_check.h"
+#include "push/dispatch.h"
+#include "records/progress_record.h"
+#include "records/record_files.h"
+#include "run/banner.h"
+#include "run/makers_notice.h"
+#include "run/shop_list.h"
+#include "run/shop_walk.h"
+#include "run/statistics.h"
+#include "run/task_thread.h"
+
+namespace morvane::run {
+namespace {
+
+using Accounts = std::vector<platform::Account>;
+
+ShopList obtainShopList(RunContext& context) {
+  if (settings::isTrue(context.settings.isRemoteSid)) {
+    context.console.message("已启用远程获取shopid");
+    return getRemoteShopid(context);
+  }
+  context.console.message("从本地shopid.txt获取shopid");
+  return getShopID(context);
+}
+
+std::vector<std::string> pinsOf(const Accounts& accounts) {
+  std::vector<std::string> pins;
+  for (const auto& account : accounts) pins.push_back(account.pinName);
+  return pins;
+}
+
+// The two workers over their halves. The shop and account lists are shared
+// with the workers, which may outlive this call after an interrupt.
+void walkInTwoWorkers(RunContext& context, std::shared_ptr<const ShopList> shops,
+                      std::shared_ptr<const Accounts> accounts, std::size_t start1, std::size_t start2) {
+  const std::size_t midNum = shops->size() / 2;
+  const std::size_t endNum = shops->size();
+  TaskThread worker1([&context, shops, accounts, start1, midNum] {
+    OpenVipCrad(context, start1, midNum, *shops, *accounts, 1);
+  });
+  TaskThread worker2([&context, shops, accounts, start2, endNum] {
+    OpenVipCrad(context, start2, endNum, *shops, *accounts, 2);
+  });
+  // An interrupt ends the waiting; the workers go on while the run reports.
+  if (worker1.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
+  if (worker2.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
+  progress_bar(context, 1, 1, 1, midNum);
+  progress_bar(context, 1, 1, 2, midNum);
+}
+
+std::string elapsedLine(double seconds) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "\n------- 入会总耗时 : %.03f 秒 seconds -------", seconds);
+  return buffer;
+}
+
+}  // namespace
+
+void start(RunContext& context) {
+  console::Console& out = context.console;
+  out.print(scriptHeader(context.values.version));
+  if (settings::isTrue(context.settings.record)) records::saveUsageText(context);
+  isUpdate(context);
+
+  auto shops = std::make_shared<ShopList>(obtainShopList(context));
+  shops->removeDuplicates();
+  const std::size_t endShopidNum = shops->size();
+  const std::size_t midNum = endShopidNum / 2;
+  out.message("获取到店铺数量: " + std::to_string(endShopidNum - 1));
+  out.message("您已设置入会条件：" + std::to_string(context.settings.openCardBean.value_or(0)) + " 京豆");
+  out.print("获取账号...");
+
+  auto accounts = std::make_shared<const Accounts>(platform::iscookie(context));
+  out.message("共" + std::to_string(accounts->size()) + "个有效账号");
+
+  const auto started = context.clock.monotonicNow();
+  const auto [start1, start2] = records::isMemory(context, 0, midNum, midNum, endShopidNum, pinsOf(*accounts));
+  if (endShopidNum > 1) {
+    walkInTwoWorkers(context, shops, accounts, start1, start2);
+  } else {
+    OpenVipCrad(context, start1, 1, *shops, *accounts, 1);
+  }
+  const std::chrono::duration<double> elapsed = context.clock.monotonicNow() - started;
+
+  printStatistics(context, *accounts);
+  context.clock.sleep(1);
+  out.message(elapsedLine(elapsed.count()));
+  out.print(std::string(30, '*') + "\n" + scriptHeader(context.values.version) + "\n" + closingRemarks());
+  push::send(context, kPushTitle, out.report());
+  console::exitCodeFun(0);
+}
+
+}  // namespace morvane::run

@@ -1,0 +1,78 @@
+#include "run/shop_list.h"
+
+#include <bit>
+#include <functional>
+#include <limits>
+
+#include "console/exit_request.h"
+#include "sys/files.h"
+#include "text/lines.h"
+#include "text/utf8.h"
+
+namespace morvane::run {
+namespace {
+
+constexpr char kShopFileError[] = "Error:请检查shopid.txt文件是否正常！\n";
+constexpr int kShopFileExitCode = 2;
+
+}  // namespace
+
+ShopList ShopList::fromLines(std::string text) {
+  ShopList list;
+  list.text_ = std::move(text);
+  text::forEachLine(list.text_, [&](std::size_t offset, std::size_t length) {
+    list.spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+  });
+  return list;
+}
+
+void ShopList::removeDuplicates() {
+  // Open addressing over a flat table of (hash, entry index) slots: one
+  // cache-friendly probe per entry, string comparison only on equal hashes.
+  struct Slot {
+    std::uint32_t hash;
+    std::uint32_t index;  // kEmpty when free
+  };
+  constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t capacity = std::bit_ceil(spans_.size() * 2 + 2);
+  const std::size_t mask = capacity - 1;
+  std::vector<Slot> table(capacity, Slot{0, kEmpty});
+
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const std::string_view entry = (*this)[i];
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(entry));
+    bool seen = false;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      Slot& s = table[slot];
+      if (s.index == kEmpty) {
+        s = {hash, static_cast<std::uint32_t>(kept)};
+        break;
+      }
+      if (s.hash == hash && (*this)[s.index] == entry) {
+        seen = true;
+        break;
+      }
+    }
+    if (!seen) spans_[kept++] = spans_[i];
+  }
+  spans_.resize(kept);
+}
+
+ShopList getShopID(const RunContext& context) {
+  std::string error;
+  auto bytes = sys::readFile(context.values.pwd + "shopid.txt", error);
+  if (bytes && !text::isValidUtf8(*bytes)) error = "shopid.txt 不是有效的 UTF-8 文本";
+  if (bytes && bytes->size() >= std::numeric_limits<std::uint32_t>::max()) error = "shopid.txt 超过 4 GiB";
+  if (!bytes || !error.empty()) {
+    context.console.print(std::string(kShopFileError) + " " + error);
+    console::exitCodeFun(kShopFileExitCode);
+  }
+  if (bytes->empty()) {
+    context.console.print(kShopFileError);
+    console::exitCodeFun(kShopFileExitCode);
+  }
+  return ShopList::fromLines(std::move(*bytes));
+}
+
+}  // namespace morvane::run

@@ -1,0 +1,40 @@
+#include "run/statistics.h"
+
+#include "records/progress_record.h"
+#include "sys/files.h"
+
+namespace morvane::run {
+namespace {
+
+// A whole-number member of the record, if it is there and is one.
+std::optional<long long> wholeMember(const records::Record& record, const std::string& key) {
+  const auto it = record.find(key);
+  if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<long long>();
+}
+
+}  // namespace
+
+void printStatistics(RunContext& context, const std::vector<platform::Account>& accounts) {
+  if (!sys::fileExists(records::memoryPath(context.values))) return;
+  const records::Record record = records::getMemory(context.values).value_or(records::Record::object());
+
+  context.console.message("\n###【本次统计 " + console::nowtime(context.clock) + "】###\n");
+  long long allGetBean = 0;
+  int n = 0;
+  for (const platform::Account& account : accounts) {
+    ++n;
+    const auto beans = wholeMember(record, account.pinName);
+    const auto joins = wholeMember(record, account.pinName + "_ok");
+    const std::string head = "账号" + std::to_string(n) + ":【" + account.userName + "】\n\t└成功入会【";
+    if (beans && joins) {
+      context.console.message(head + std::to_string(*joins) + "】个，收获【" + std::to_string(*beans) + "】京豆");
+      allGetBean += *beans;
+    } else {
+      context.console.message(head + "0】个，收获【0】京豆");
+    }
+  }
+  context.console.message("\n本次总累计获得：" + std::to_string(allGetBean) + " 京豆");
+}
+
+}  // namespace morvane::run

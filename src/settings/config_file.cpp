@@ -1,0 +1,122 @@
+#include "settings/config_file.h"
+
+#include <array>
+#include <string_view>
+
+#include "settings/flag_words.h"
+#include "settings/ini_reader.h"
+#include "settings/setting_field.h"
+#include "sys/files.h"
+#include "sys/system.h"
+#include "text/decimal.h"
+#include "text/utf8.h"
+
+namespace morvane::settings {
+namespace {
+
+constexpr std::string_view kSection = "main";
+
+struct FileKey {
+  std::string_view name;
+  SettingField field;
+};
+
+// The order in which the keys are taken; a failure stops the reading here.
+const std::array<FileKey, 17> kFileKeys = {{
+    {"JD_COOKIE", &Settings::JD_COOKIE},
+    {"openCardBean", &Settings::openCardBean},
+    {"sleepNum", &Settings::sleepNum},
+    {"record", &Settings::record},
+    {"onlyRecord", &Settings::onlyRecord},
+    {"memory", &Settings::memory},
+    {"printlog", &Settings::printlog},
+    {"isRemoteSid", &Settings::isRemoteSid},
+    {"TG_BOT_TOKEN", &Settings::TG_BOT_TOKEN},
+    {"TG_USER_ID", &Settings::TG_USER_ID},
+    {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN},
+    {"TG_PROXY_IP", &Settings::TG_PROXY_IP},
+    {"TG_PROXY_PORT", &Settings::TG_PROXY_PORT},
+    {"TG_API_HOST", &Settings::TG_API_HOST},
+    {"QYWX_AM", &Settings::QYWX_AM},
+    {"Concurrent", &Settings::Concurrent},
+    {"BARK", &Settings::BARK},
+}};
+
+// Reads the UTF-8 text; a missing or unopenable file reads as empty, which
+// later shows as a missing section.
+IniReading readAsUtf8(const std::string& path) {
+  std::string ignored;
+  const auto bytes = sys::readFile(path, ignored);
+  if (!bytes) return {IniDocument{}, {}};
+  if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
+  return parseIni(*bytes);
+}
+
+// The fallback after a failed first reading: rewrite without a byte-order
+// mark and read again as UTF-8, then as GBK.
+IniReading rewriteAndReadAgain(const std::string& path) {
+  std::string error;
+  auto bytes = sys::readFile(path, error);
+  if (!bytes) return {std::nullopt, error};
+  if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
+  if (bytes->starts_with(text::kUtf8Bom)) bytes->erase(0, text::kUtf8Bom.size());
+  if (!sys::replaceFile(path, *bytes, error)) return {std::nullopt, error};
+
+  IniReading again = parseIni(*bytes);
+  if (again.document) return again;
+  const auto asGbk = sys::gbkToUtf8(*bytes);
+  if (!asGbk) return {std::nullopt, again.error};
+  return parseIni(*asGbk);
+}
+
+// Takes one key into the settings, or describes why it cannot.
+std::optional<std::string> takeKey(const IniDocument& document, const FileKey& key, Settings& settings) {
+  if (!document.hasSection(kSection)) return "缺少 [main] 段";
+  const auto value = document.value(kSection, key.name);
+  if (!value) return "[main] 段缺少 " + std::string(key.name);
+  const std::string name(key.name);
+  return std::visit(
+      Overloaded{
+          [&](std::optional<std::string> Settings::*field) -> std::optional<std::string> {
+            settings.*field = *value;
+            return std::nullopt;
+          },
+          [&](std::string Settings::*field) -> std::optional<std::string> {
+            settings.*field = *value;
+            return std::nullopt;
+          },
+          [&](std::optional<long long> Settings::*field) -> std::optional<std::string> {
+            const auto number = text::parseWholeNumber(*value);
+            if (!number) return name + " 的值 \"" + *value + "\" 不是整数";
+            settings.*field = number;
+            return std::nullopt;
+          },
+          [&](std::optional<double> Settings::*field) -> std::optional<std::string> {
+            const auto number = text::parseDecimal(*value);
+            if (!number) return name + " 的值 \"" + *value + "\" 不是数字";
+            settings.*field = number;
+            return std::nullopt;
+          },
+          [&](Flag Settings::*field) -> std::optional<std::string> {
+            const auto flag = readFlagWord(*value);
+            if (!flag) return name + " 的值 \"" + *value + "\" 不是开关值（true/false）";
+            settings.*field = flagOf(*flag);
+            return std::nullopt;
+          },
+      },
+      key.field);
+}
+
+}  // namespace
+
+std::optional<std::string> readConfigFile(const std::string& path, Settings& settings) {
+  IniReading reading = readAsUtf8(path);
+  if (!reading.document) reading = rewriteAndReadAgain(path);
+  if (!reading.document) return reading.error;
+  for (const FileKey& key : kFileKeys) {
+    if (auto failure = takeKey(*reading.document, key, settings)) return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvane::settings

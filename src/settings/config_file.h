@@ -1,0 +1,19 @@
+// Reading MorvaneConfig.ini, section [main], into the Settings record: the
+// keys in the file's order, each by the reader of its kind, stopping at the
+// first failure (keys already taken keep their values). A file that cannot be
+// read as UTF-8 INI text is rewritten once without a leading byte-order mark
+// and read again, then read as GBK. Main thread, start-up only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace morvane::settings {
+
+// Returns nullopt when every key was taken, otherwise a short description of
+// the failure that ended the reading.
+std::optional<std::string> readConfigFile(const std::string& path, Settings& settings);
+
+}  // namespace morvane::settings

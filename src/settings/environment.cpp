@@ -1,0 +1,114 @@
+#include "settings/environment.h"
+
+#include <array>
+#include <string_view>
+
+#include "settings/flag_words.h"
+#include "settings/setting_field.h"
+#include "text/decimal.h"
+#include "text/utf8.h"
+
+namespace morvane::settings {
+namespace {
+
+struct EnvironmentKey {
+  std::string_view name;
+  SettingField field;
+  std::size_t longerThan;               // taken when the value has more code points
+  std::string_view line;                // printed when taken
+  bool printsValue;                     // the value follows the line after a blank
+  std::optional<std::string_view> defaultText;  // converted like a value
+};
+
+// The order in which the variables are examined.
+const std::array<EnvironmentKey, 17> kEnvironmentKeys = {{
+    {"JD_COOKIE", &Settings::JD_COOKIE, 10, "已获取并使用Env环境 Cookie", false, std::nullopt},
+    {"openCardBean", &Settings::openCardBean, 0, "已获取并使用Env环境 openCardBean:", true, "0"},
+    {"Concurrent", &Settings::Concurrent, 1, "已获取并使用Env环境 Concurrent", true, "True"},
+    {"sleepNum", &Settings::sleepNum, 0, "已获取并使用Env环境 sleepNum:", true, "0"},
+    {"printlog", &Settings::printlog, 1, "已获取并使用Env环境 printlog:", true, "True"},
+    {"record", &Settings::record, 1, "已获取并使用Env环境 record:", true, "True"},
+    {"onlyRecord", &Settings::onlyRecord, 1, "已获取并使用Env环境 onlyRecord:", true, "False"},
+    {"memory", &Settings::memory, 1, "已获取并使用Env环境 memory:", true, "True"},
+    {"isRemoteSid", &Settings::isRemoteSid, 1, "已获取并使用Env环境 isRemoteSid:", true, "True"},
+    {"TG_BOT_TOKEN", &Settings::TG_BOT_TOKEN, 1, "已获取并使用Env环境 TG_BOT_TOKEN", false, std::nullopt},
+    {"TG_USER_ID", &Settings::TG_USER_ID, 1, "已获取并使用Env环境 TG_USER_ID", false, std::nullopt},
+    {"TG_PROXY_IP", &Settings::TG_PROXY_IP, 1, "已获取并使用Env环境 TG_PROXY_IP", false, std::nullopt},
+    {"TG_PROXY_PORT", &Settings::TG_PROXY_PORT, 1, "已获取并使用Env环境 TG_PROXY_PORT", false, ""},
+    {"TG_API_HOST", &Settings::TG_API_HOST, 1, "已获取并使用Env环境 TG_API_HOST", false, std::nullopt},
+    {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN, 1, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false,
+     std::nullopt},
+    {"QYWX_AM", &Settings::QYWX_AM, 1, "已获取并使用Env环境 QYWX_AM", false, std::nullopt},
+    {"BARK", &Settings::BARK, 1, "已获取并使用Env环境 BARK", false, std::nullopt},
+}};
+
+// Result of putting one text into a field: the printable form of the new
+// value, or a failure description.
+struct Assignment {
+  bool ok = true;
+  std::string shown;
+};
+
+Assignment assign(Settings& settings, const SettingField& field, std::string_view name, const std::string& text) {
+  return std::visit(
+      Overloaded{
+          [&](std::optional<std::string> Settings::*f) -> Assignment {
+            settings.*f = text;
+            return {};
+          },
+          [&](std::string Settings::*f) -> Assignment {
+            settings.*f = text;
+            return {};
+          },
+          [&](std::optional<long long> Settings::*f) -> Assignment {
+            const auto number = text::parseWholeNumber(text);
+            if (!number) return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是整数"};
+            settings.*f = number;
+            return {true, std::to_string(*number)};
+          },
+          [&](std::optional<double> Settings::*f) -> Assignment {
+            const auto number = text::parseDecimal(text);
+            if (!number) return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是数字"};
+            settings.*f = number;
+            return {true, text::formatDecimal(*number)};
+          },
+          [&](Flag Settings::*f) -> Assignment {
+            const bool value = getBool(text);
+            settings.*f = flagOf(value);
+            return {true, value ? "True" : "False"};
+          },
+      },
+      field);
+}
+
+// Unset, false or zero: the states in which a default may step in.
+bool isUnsetFalseOrZero(const Settings& settings, const SettingField& field) {
+  return std::visit(Overloaded{
+                        [&](std::optional<std::string> Settings::*f) { return !(settings.*f).has_value(); },
+                        [&](std::string Settings::*f) { return (settings.*f).empty(); },
+                        [&](std::optional<long long> Settings::*f) { return (settings.*f).value_or(0) == 0; },
+                        [&](std::optional<double> Settings::*f) { return (settings.*f).value_or(0) == 0; },
+                        [&](Flag Settings::*f) { return !isTrue(settings.*f); },
+                    },
+                    field);
+}
+
+}  // namespace
+
+std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
+                                            console::Console& console) {
+  for (const EnvironmentKey& key : kEnvironmentKeys) {
+    const auto value = lookup(std::string(key.name));
+    if (!value) continue;
+    if (text::countCodePoints(*value) > key.longerThan) {
+      const Assignment result = assign(settings, key.field, key.name, *value);
+      if (!result.ok) return result.shown;
+      console.print(key.printsValue ? std::string(key.line) + " " + result.shown : std::string(key.line));
+    } else if (key.defaultText && isUnsetFalseOrZero(settings, key.field)) {
+      assign(settings, key.field, key.name, std::string(*key.defaultText));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvane::settings

@@ -1,0 +1,24 @@
+// The environment step of start-up: variables named like the settings keys
+// override the file's values, in a fixed order, and announce themselves on the
+// console (cookies and tokens without their values). Main thread, start-up.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "settings/settings.h"
+
+namespace morvane::settings {
+
+// Looks up one environment variable; nullopt when it is absent.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// Applies the variables to `settings`. Returns nullopt, or a description of
+// a number variable whose value is not a number (the examination stops there;
+// start-up refuses such a run).
+std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
+                                            console::Console& console);
+
+}  // namespace morvane::settings

@@ -1,0 +1,24 @@
+#include "settings/flag_words.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+
+namespace morvane::settings {
+
+bool getBool(std::string_view text) {
+  constexpr std::array<std::string_view, 4> kFalseWords = {"False", "no", "false", "No"};
+  return std::find(kFalseWords.begin(), kFalseWords.end(), text) == kFalseWords.end();
+}
+
+std::optional<bool> readFlagWord(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  if (lower == "1" || lower == "yes" || lower == "true" || lower == "on") return true;
+  if (lower == "0" || lower == "no" || lower == "false" || lower == "off") return false;
+  return std::nullopt;
+}
+
+}  // namespace morvane::settings

@@ -1,0 +1,80 @@
+#include "settings/start_up.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "console/exit_request.h"
+#include "settings/config_file.h"
+#include "sys/files.h"
+#include "text/decimal.h"
+
+namespace morvane::settings {
+namespace {
+
+[[noreturn]] void refuse(console::Console& console, const std::string& line) {
+  console.print(line);
+  console::exitAfter(1, kStartUpRefusalSeconds);
+}
+
+std::string enterProgramFolder(std::string_view startPath, console::Console& console) {
+  std::error_code code;
+  const auto folder = sys::pathFromUtf8(startPath).parent_path();
+  if (!folder.empty()) {
+    std::filesystem::current_path(folder, code);
+    if (code) refuse(console, "无法进入程序所在的文件夹 " + folder.string() + "：" + code.message());
+  }
+  const auto current = std::filesystem::current_path(code);
+  if (code) refuse(console, "无法确定当前文件夹：" + code.message());
+  const std::u8string utf8 = current.generic_u8string();
+  std::string pwd(utf8.begin(), utf8.end());
+  if (!pwd.ends_with('/')) pwd += '/';
+  return pwd;
+}
+
+// Our own rule: a program that joins memberships must not guess its
+// threshold or its pace.
+void checkNumbers(const Settings& settings, const std::optional<std::string>& environmentError,
+                  console::Console& console) {
+  const std::string advice = "，请在 MorvaneConfig.ini 或环境变量中设置后再运行";
+  if (environmentError) refuse(console, "参数错误：" + *environmentError + advice);
+  if (!settings.openCardBean) refuse(console, "参数错误：未设置 openCardBean（入会门槛，京豆数）" + advice);
+  if (!settings.sleepNum) refuse(console, "参数错误：未设置 sleepNum（请求间隔，秒）" + advice);
+  if (*settings.sleepNum < 0) {
+    refuse(console, "参数错误：sleepNum 不能为负数（当前为 " + text::formatDecimal(*settings.sleepNum) + "）" + advice);
+  }
+}
+
+}  // namespace
+
+StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console,
+                const console::Clock& clock) {
+  StartUp result;
+  RunValues& values = result.values;
+  values.pwd = enterProgramFolder(startPath, console);
+  const auto started = clock.wallNow().time_since_epoch();
+  values.timestamp = std::llround(std::chrono::duration<double, std::milli>(started).count());
+  values.today = console::localDate(clock);
+
+  Settings& settings = result.settings;
+  if (const auto failure = readConfigFile(values.pwd + "MorvaneConfig.ini", settings)) {
+    console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);
+    console.print("尝试从Env环境获取！");
+  }
+  const auto environmentError = applyEnvironment(settings, environment, console);
+
+  if (!settings.JD_COOKIE) {
+    refuse(console,
+           "[MorvaneConfig.ini] 和 [Env环境] 都无法获取到您的cookies，请配置!\nError: "
+           "MorvaneConfig.ini 与环境变量中都没有 JD_COOKIE");
+  }
+  checkNumbers(settings, environmentError, console);
+
+  std::string error;
+  if (!sys::createFolder(values.pwd + "log", error)) console.print(error);
+  result.notifyMode = buildNotifyMode(settings);
+  return result;
+}
+
+}  // namespace morvane::settings

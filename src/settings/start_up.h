@@ -1,0 +1,32 @@
+// Start-up: the working folder, the settings from MorvaneConfig.ini and then
+// the environment, the cookie check, the log folder and notify_mode. Runs
+// once on the main thread before the run driver; may end the run with an
+// ExitRequest (code 1).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/console.h"
+#include "settings/environment.h"
+#include "settings/run_values.h"
+#include "settings/settings.h"
+
+namespace morvane::settings {
+
+inline constexpr double kStartUpRefusalSeconds = 60;
+
+struct StartUp {
+  Settings settings;
+  std::vector<std::string> notifyMode;
+  RunValues values;
+};
+
+// `startPath` is the path by which the program was started; when it names a
+// folder, that folder becomes the working folder.
+StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console,
+                const console::Clock& clock);
+
+}  // namespace morvane::settings

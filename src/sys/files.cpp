@@ -1,0 +1,97 @@
+#include "sys/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "sys/system.h"
+
+namespace morvane::sys {
+namespace {
+
+std::string describeErrno(const std::string& what, const std::string& path) {
+  const int code = errno;
+  return what + " " + path + "：" + (code != 0 ? std::generic_category().message(code) : "未知错误");
+}
+
+}  // namespace
+
+std::filesystem::path pathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(pathFromUtf8(path), ignored);
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string& error) {
+  errno = 0;
+  std::ifstream in(pathFromUtf8(path), std::ios::binary);
+  if (!in) {
+    error = describeErrno("无法打开", path);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    error = describeErrno("无法读取", path);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary =
+      path + ".tmp-" + std::to_string(processId()) + "-" + std::to_string(counter.fetch_add(1));
+  errno = 0;
+  {
+    std::ofstream out(pathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = describeErrno("无法写入", path);
+      return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      error = describeErrno("无法写入", path);
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(pathFromUtf8(temporary), ignored);
+      return false;
+    }
+  }
+  std::string syncError;
+  if (!syncFile(temporary, syncError)) {
+    error = syncError;
+    std::error_code ignored;
+    std::filesystem::remove(pathFromUtf8(temporary), ignored);
+    return false;
+  }
+  std::error_code code;
+  std::filesystem::rename(pathFromUtf8(temporary), pathFromUtf8(path), code);
+  if (code) {
+    error = "无法替换 " + path + "：" + code.message();
+    std::error_code ignored;
+    std::filesystem::remove(pathFromUtf8(temporary), ignored);
+    return false;
+  }
+  return true;
+}
+
+bool createFolder(const std::string& path, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directory(pathFromUtf8(path), code);
+  if (code) {
+    error = "无法创建文件夹 " + path + "：" + code.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace morvane::sys

@@ -1,0 +1,24 @@
+// UTF-8 checks and counting. Everything inside the program is UTF-8; these
+// helpers decide whether outside bytes (files, environment) are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morvane::text {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing beyond U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// Number of code points; each byte of a malformed sequence counts as one.
+std::size_t countCodePoints(std::string_view bytes);
+
+// Appends the UTF-8 form of a code point (U+FFFD for one that cannot be encoded).
+void appendUtf8(std::string& out, char32_t codePoint);
+
+// The byte-order mark as UTF-8 bytes.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+}  // namespace morvane::text
