@@ -35,23 +35,24 @@ std::vector<std::string> pinsOf(const Accounts& accounts) {
   return pins;
 }
 
-// The two workers over their halves. The shop and account lists are shared
-// with the workers, which may outlive this call after an interrupt.
-void walkInTwoWorkers(RunContext& context, std::shared_ptr<const ShopList> shops,
-                      std::shared_ptr<const Accounts> accounts, std::size_t start1, std::size_t start2) {
+// The workers of the plan, each on a thread of its own. The shop and account
+// lists are shared with them, since they may outlive this call after an
+// interrupt.
+void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<const ShopList> shops,
+                   std::shared_ptr<const Accounts> accounts) {
+  std::vector<TaskThread> workers;
+  for (const WorkerRange range : plan.workers) {
+    workers.emplace_back([&context, shops, accounts, range] {
+      OpenVipCrad(context, range.startNum, range.endNum, *shops, *accounts, range.threadNum);
+    });
+  }
+  // In start order; an interrupt ends the waiting and the workers go on
+  // while the run reports.
+  for (TaskThread& worker : workers) {
+    if (worker.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
+  }
   const std::size_t midNum = shops->size() / 2;
-  const std::size_t endNum = shops->size();
-  TaskThread worker1([&context, shops, accounts, start1, midNum] {
-    OpenVipCrad(context, start1, midNum, *shops, *accounts, 1);
-  });
-  TaskThread worker2([&context, shops, accounts, start2, endNum] {
-    OpenVipCrad(context, start2, endNum, *shops, *accounts, 2);
-  });
-  // An interrupt ends the waiting; the workers go on while the run reports.
-  if (worker1.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
-  if (worker2.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
-  progress_bar(context, 1, 1, 1, midNum);
-  progress_bar(context, 1, 1, 2, midNum);
+  for (const WorkerRange range : plan.workers) progress_bar(context, 1, 1, range.threadNum, midNum);
 }
 
 std::string elapsedLine(double seconds) {
@@ -61,6 +62,11 @@ std::string elapsedLine(double seconds) {
 }
 
 }  // namespace
+
+WalkPlan planWalk(std::size_t endShopidNum, std::size_t startNum1, std::size_t startNum2) {
+  if (endShopidNum <= 1) return {{{1, startNum1, 1}}, true};
+  return {{{1, startNum1, endShopidNum / 2}, {2, startNum2, endShopidNum}}, false};
+}
 
 void start(RunContext& context) {
   console::Console& out = context.console;
@@ -81,10 +87,11 @@ void start(RunContext& context) {
 
   const auto started = context.clock.monotonicNow();
   const auto [start1, start2] = records::isMemory(context, 0, midNum, midNum, endShopidNum, pinsOf(*accounts));
-  if (endShopidNum > 1) {
-    walkInTwoWorkers(context, shops, accounts, start1, start2);
-  } else {
+  const WalkPlan plan = planWalk(endShopidNum, start1, start2);
+  if (plan.onMainThread) {
     OpenVipCrad(context, start1, 1, *shops, *accounts, 1);
+  } else {
+    walkInWorkers(context, plan, shops, accounts);
   }
   const std::chrono::duration<double> elapsed = context.clock.monotonicNow() - started;
 

@@ -2,9 +2,27 @@
 // thread; starts the two walk workers and waits for them.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "run/run_context.h"
 
 namespace morvane::run {
+
+// Who walks which positions: worker 1 from its start up to, not including,
+// midNum, worker 2 from its start to the end; a one-entry list is walked up
+// to position 1 by worker 1 alone, on the main thread.
+struct WorkerRange {
+  int threadNum;
+  std::size_t startNum;
+  std::size_t endNum;
+  bool operator==(const WorkerRange&) const = default;
+};
+struct WalkPlan {
+  std::vector<WorkerRange> workers;
+  bool onMainThread;
+};
+WalkPlan planWalk(std::size_t endShopidNum, std::size_t startNum1, std::size_t startNum2);
 
 inline constexpr char kPushTitle[] = "【Morvane】";
 

@@ -1,0 +1,68 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "console/delayed_exit.h"
+#include "testkit/fake_clock.h"
+
+namespace morvane::console {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  std::ostringstream out_;
+  std::istringstream in_;
+  Console console_{out_, in_};
+  testkit::FakeClock clock_;
+};
+
+TEST_F(ConsoleTest, MessagesArePrintedAndCollectedEachAfterALineBreak) {
+  console_.message("A");
+  console_.message("B\nC");
+  EXPECT_EQ(out_.str(), "A\nB\nC\n");
+  EXPECT_EQ(console_.report(), "\nA\nB\nC");
+}
+
+TEST_F(ConsoleTest, DetailLinesShowOnlyWhenPrintlogIsFalse) {
+  console_.printinfo("unset", settings::Flag::Unset);
+  console_.printinfo("true", settings::Flag::True);
+  console_.printinfo("false", settings::Flag::False);
+  EXPECT_EQ(out_.str(), "false\n");
+  EXPECT_EQ(console_.report(), "");
+}
+
+TEST_F(ConsoleTest, ReadsOneLineAfterThePromptAndNothingFromAClosedInput) {
+  in_.str("1\n");
+  EXPECT_EQ(console_.readLine("正在等待您的选择："), "1");
+  EXPECT_EQ(console_.readLine("again:"), std::nullopt);
+  EXPECT_EQ(out_.str(), "正在等待您的选择：again:");
+}
+
+TEST_F(ConsoleTest, NowtimeIsLocalSecondsPrecision) {
+  EXPECT_TRUE(std::regex_match(nowtime(clock_), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(std::regex_match(localDate(clock_), std::regex(R"(\d{4}-\d\d-\d\d)")));
+}
+
+TEST_F(ConsoleTest, TheDelayedExitPrintsItsLineAndWaitsTenMinutes) {
+  EXPECT_EQ(finishExit({2, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 2);
+  EXPECT_EQ(out_.str(), "进程睡眠10分钟后自动退出（作用：临时解决exe运行完成后会闪退，可以 kill掉）\n");
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}}));
+}
+
+TEST_F(ConsoleTest, AnInterruptDuringTheDelayedExitEndsItThreeSecondsLaterWithTheSameCode) {
+  clock_.interruptAtWait(0);
+  EXPECT_EQ(finishExit({3, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 3);
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}, {3, true}}));
+}
+
+TEST_F(ConsoleTest, ADirectExitWaitsSilently) {
+  EXPECT_EQ(finishExit({1, ExitKind::Direct, 60}, console_, clock_), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{60, false}}));
+}
+
+}  // namespace
+}  // namespace morvane::console

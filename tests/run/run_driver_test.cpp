@@ -1,0 +1,99 @@
+#include "run/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "run/banner.h"
+#include "testkit/run_fixture.h"
+
+namespace morvane::run {
+namespace {
+
+TEST(WalkPlanTest, HalvesAtMidNumAndWalksAOneEntryListOnTheMainThread) {
+  struct Case {
+    std::size_t entries, start1, start2;
+    std::vector<WorkerRange> workers;
+    bool onMainThread;
+  };
+  const Case cases[] = {
+      {3, 0, 1, {{1, 0, 1}, {2, 1, 3}}, false},       // 1, 2, "" after de-duplication
+      {2, 0, 1, {{1, 0, 1}, {2, 1, 2}}, false},
+      {100, 7, 60, {{1, 7, 50}, {2, 60, 100}}, false},  // resumed positions
+      {1, 0, 0, {{1, 0, 1}}, true},
+  };
+  for (const Case& c : cases) {
+    const WalkPlan plan = planWalk(c.entries, c.start1, c.start2);
+    EXPECT_EQ(plan.workers, c.workers) << c.entries;
+    EXPECT_EQ(plan.onMainThread, c.onMainThread) << c.entries;
+  }
+}
+
+class RunDriverTest : public testkit::RunFixture {};
+
+TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
+  dir_.write("shopid.txt", "1\n2\n2\n");
+  const auto exit = expectExit([&] { start(context_); });
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
+  const std::string banner = scriptHeader("v1.2.0");
+  EXPECT_EQ(printed(), banner +
+                           "\n从本地shopid.txt获取shopid\n"
+                           "获取到店铺数量: 2\n"
+                           "您已设置入会条件：10 京豆\n"
+                           "获取账号...\n"
+                           "共0个有效账号\n"
+                           "\n------- 入会总耗时 : 0.000 秒 seconds -------\n" +
+                           std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n");
+  EXPECT_EQ(console_.report(),
+            "\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n共0个有效账号"
+            "\n\n------- 入会总耗时 : 0.000 秒 seconds -------");
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{1, false}}));
+}
+
+TEST_F(RunDriverTest, TheBannerIsSevenLinesOfFixedWidth) {
+  const std::string banner = scriptHeader("v1.2.0");
+  EXPECT_EQ(banner,
+            "\n════════════════════════════════════════\n"
+            "║                                      ║\n"
+            "║            M o r v a n e             ║\n"
+            "║                                      ║\n"
+            "════════════════════════════════════════\n"
+            "@Version: v1.2.0");
+}
+
+TEST_F(RunDriverTest, CountsShowLengthMinusOne) {
+  struct Case {
+    std::string file;
+    const char* countLine;
+  };
+  const Case cases[] = {{"1000\n2000", "获取到店铺数量: 1"}, {"\n", "获取到店铺数量: 0"}, {"7", "获取到店铺数量: 0"}};
+  for (const Case& c : cases) {
+    out_.str("");
+    dir_.write("shopid.txt", c.file);
+    expectExit([&] { start(context_); });
+    EXPECT_NE(printed().find(std::string("\n") + c.countLine + "\n"), std::string::npos) << printed();
+  }
+}
+
+TEST_F(RunDriverTest, AnEmptyShopFileStopsBeforeTheCountWithCodeTwo) {
+  dir_.write("shopid.txt", "");
+  const auto exit = expectExit([&] { start(context_); });
+  EXPECT_EQ(exit.code, 2);
+  EXPECT_EQ(printed().find("获取到店铺数量"), std::string::npos);
+}
+
+TEST_F(RunDriverTest, ARecordFileLeftFromEarlierBringsTheStatistics) {
+  dir_.write("shopid.txt", "1\n2\n");
+  dir_.write("log/memory.json", "{}");
+  expectExit([&] { start(context_); });
+  EXPECT_NE(printed().find("\n###【本次统计 "), std::string::npos);
+  EXPECT_NE(printed().find("\n本次总累计获得：0 京豆\n"), std::string::npos);
+}
+
+TEST_F(RunDriverTest, TheRemoteSwitchAnnouncesItself) {
+  settings_.isRemoteSid = settings::Flag::True;
+  expectExit([&] { start(context_); });
+  EXPECT_NE(printed().find("\n已启用远程获取shopid\n获取到店铺数量: 0\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane::run

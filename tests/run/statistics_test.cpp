@@ -1,0 +1,50 @@
+#include "run/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::run {
+namespace {
+
+class StatisticsTest : public testkit::RunFixture {
+ protected:
+  const std::vector<platform::Account> accounts_ = {
+      {"pt_key=a;pt_pin=pa;", "甲", "pa"}, {"pt_key=b;pt_pin=pb;", "乙", "pb"}, {"pt_key=c;pt_pin=pc;", "丙", "pc"}};
+  const std::string heading_ = "\n###【本次统计 " + console::nowtime(clock_) + "】###\n\n";
+};
+
+TEST_F(StatisticsTest, CountsOnlyAccountsWithBothTotals) {
+  dir_.write("log/memory.json",
+             "{\n    \"allShopidNum\": 3,\n    \"pa\": 30,\n    \"pa_ok\": 2,\n    \"pb\": 15,\n    \"pc_ok\": 1\n}");
+  printStatistics(context_, accounts_);
+  EXPECT_EQ(printed(), heading_ +
+                           "账号1:【甲】\n\t└成功入会【2】个，收获【30】京豆\n"
+                           "账号2:【乙】\n\t└成功入会【0】个，收获【0】京豆\n"
+                           "账号3:【丙】\n\t└成功入会【0】个，收获【0】京豆\n"
+                           "\n本次总累计获得：30 京豆\n");
+  EXPECT_EQ(console_.report(), "\n" + printed().substr(0, printed().size() - 1));
+}
+
+TEST_F(StatisticsTest, AnUnreadableOrEmptyRecordGivesZeroLines) {
+  for (const char* content : {"{ torn", "{}", "[1, 2]", ""}) {
+    out_.str("");
+    dir_.write("log/memory.json", content);
+    printStatistics(context_, accounts_);
+    EXPECT_EQ(printed(), heading_ +
+                             "账号1:【甲】\n\t└成功入会【0】个，收获【0】京豆\n"
+                             "账号2:【乙】\n\t└成功入会【0】个，收获【0】京豆\n"
+                             "账号3:【丙】\n\t└成功入会【0】个，收获【0】京豆\n"
+                             "\n本次总累计获得：0 京豆\n")
+        << content;
+  }
+}
+
+TEST_F(StatisticsTest, NoRecordFileMeansNoLinesAtAll) {
+  printStatistics(context_, accounts_);
+  EXPECT_EQ(printed(), "");
+  EXPECT_EQ(console_.report(), "");
+}
+
+}  // namespace
+}  // namespace morvane::run

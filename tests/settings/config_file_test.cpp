@@ -1,0 +1,140 @@
+#include "settings/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/temp_dir.h"
+
+namespace morvane::settings {
+namespace {
+
+// All keys of a current file; tests cut or change lines of it.
+const std::string kFullFile =
+    "[main]\n"
+    "JD_COOKIE = pt_key=AAA=;pt_pin=jd_a;&pt_key=BBB;pt_pin=jd_b;\n"
+    "openCardBean = 30\n"
+    "sleepNum = 0.5\n"
+    "record = true\n"
+    "onlyRecord = off\n"
+    "memory = Yes\n"
+    "printlog = 0\n"
+    "isRemoteSid = false\n"
+    "TG_BOT_TOKEN = 123:abc\n"
+    "TG_USER_ID = 42\n"
+    "PUSH_PLUS_TOKEN = pp\n"
+    "TG_PROXY_IP = 127.0.0.1\n"
+    "TG_PROXY_PORT = 8080\n"
+    "TG_API_HOST = https://tg.example\n"
+    "QYWX_AM = a,b,c,d\n"
+    "Concurrent = 1\n"
+    "BARK = barkkey\n";
+
+std::string without(std::string text, const std::string& line) {
+  text.erase(text.find(line), line.size());
+  return text;
+}
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  std::optional<std::string> read(const std::string& bytes) {
+    dir_.write("MorvaneConfig.ini", bytes);
+    return readConfigFile(path(), settings_);
+  }
+  std::string path() const { return dir_.pwd() + "MorvaneConfig.ini"; }
+
+  testkit::TempDir dir_;
+  Settings settings_;
+};
+
+TEST_F(ConfigFileTest, ReadsEveryKeyByItsKind) {
+  EXPECT_EQ(read(kFullFile), std::nullopt);
+  EXPECT_EQ(settings_.JD_COOKIE, "pt_key=AAA=;pt_pin=jd_a;&pt_key=BBB;pt_pin=jd_b;");
+  EXPECT_EQ(settings_.openCardBean, 30);
+  EXPECT_EQ(settings_.sleepNum, 0.5);
+  EXPECT_EQ(settings_.record, Flag::True);
+  EXPECT_EQ(settings_.onlyRecord, Flag::False);
+  EXPECT_EQ(settings_.memory, Flag::True);
+  EXPECT_EQ(settings_.printlog, Flag::False);
+  EXPECT_EQ(settings_.isRemoteSid, Flag::False);
+  EXPECT_EQ(settings_.TG_PROXY_PORT, "8080");
+  EXPECT_EQ(settings_.QYWX_AM, "a,b,c,d");
+  EXPECT_EQ(settings_.Concurrent, Flag::True);
+  EXPECT_EQ(settings_.BARK, "barkkey");
+}
+
+TEST_F(ConfigFileTest, AFileOfAnEarlierVersionStopsAtTheFirstMissingKey) {
+  const auto failure = read(without(without(kFullFile, "Concurrent = 1\n"), "BARK = barkkey\n"));
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("Concurrent"), std::string::npos);
+  EXPECT_EQ(settings_.QYWX_AM, "a,b,c,d");  // everything before it was taken
+  EXPECT_EQ(settings_.Concurrent, Flag::Unset);
+  EXPECT_EQ(settings_.BARK, "");
+}
+
+TEST_F(ConfigFileTest, ABadValueKeepsEarlierKeysAndLeavesLaterOnesUnset) {
+  struct Case {
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"memory = Yes", "memory ="},                  // empty flag
+      {"memory = Yes", "memory = Yes # keep"},       // comment text is part of the value
+      {"memory = Yes", "memory = maybe"},
+  };
+  for (const Case& c : cases) {
+    settings_ = Settings{};
+    std::string text = kFullFile;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    const auto failure = read(text);
+    ASSERT_TRUE(failure) << c.to;
+    EXPECT_NE(failure->find("memory"), std::string::npos) << *failure;
+    EXPECT_EQ(settings_.onlyRecord, Flag::False) << c.to;
+    EXPECT_EQ(settings_.memory, Flag::Unset) << c.to;
+    EXPECT_EQ(settings_.printlog, Flag::Unset) << c.to;
+    EXPECT_EQ(settings_.BARK, "") << c.to;
+  }
+  settings_ = Settings{};
+  std::string text = kFullFile;
+  text.replace(text.find("openCardBean = 30"), 17, "openCardBean = 3.5");
+  EXPECT_TRUE(read(text));
+  EXPECT_TRUE(settings_.JD_COOKIE);
+  EXPECT_FALSE(settings_.openCardBean);
+}
+
+TEST_F(ConfigFileTest, UpperCaseKeyNamesAreFound) {
+  std::string text = kFullFile;
+  text.replace(text.find("openCardBean"), 12, "OPENCARDBEAN");
+  EXPECT_EQ(read(text), std::nullopt);
+  EXPECT_EQ(settings_.openCardBean, 30);
+}
+
+TEST_F(ConfigFileTest, AMissingFileShowsAsAMissingSectionAndTakesNothing) {
+  const auto failure = readConfigFile(path(), settings_);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("[main]"), std::string::npos);
+  EXPECT_FALSE(settings_.JD_COOKIE);
+  EXPECT_FALSE(dir_.exists("MorvaneConfig.ini"));
+}
+
+TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
+  const std::string withCrLf = "\xEF\xBB\xBF" "[main]\r\n" + kFullFile.substr(7);
+  EXPECT_EQ(read(withCrLf), std::nullopt);
+  EXPECT_EQ(settings_.BARK, "barkkey");
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), withCrLf.substr(3));  // only the mark is gone
+}
+
+TEST_F(ConfigFileTest, ANonUtf8FileFailsAtTheRewriteAndIsLeftAlone) {
+  const std::string gbk = kFullFile + "\xB2\xE2\xCA\xD4 = 1\n";  // a GBK key name
+  const auto failure = read(gbk);
+  ASSERT_TRUE(failure);
+  EXPECT_FALSE(settings_.JD_COOKIE);
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), gbk);
+}
+
+TEST_F(ConfigFileTest, AStructuralFaultFailsBeforeTheFirstKey) {
+  const auto failure = read(kFullFile + "BARK = again\n");
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("BARK"), std::string::npos);
+  EXPECT_FALSE(settings_.JD_COOKIE);
+}
+
+}  // namespace
+}  // namespace morvane::settings

@@ -1,0 +1,134 @@
+#include "settings/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "console/exit_request.h"
+#include "settings/flag_words.h"
+#include "testkit/fake_clock.h"
+#include "testkit/temp_dir.h"
+
+namespace morvane::settings {
+namespace {
+
+TEST(FlagWordsTest, GetBoolKnowsFourFalseWordsExactly) {
+  for (const char* word : {"False", "no", "false", "No"}) EXPECT_FALSE(getBool(word)) << word;
+  for (const char* word : {"True", "yes", "true", "Yes", "NO", "0", "FALSE", "", "off"}) {
+    EXPECT_TRUE(getBool(word)) << word;
+  }
+}
+
+TEST(FlagWordsTest, TheFileReaderTakesEightWordsInAnyCase) {
+  for (const char* word : {"1", "yes", "TRUE", "On"}) EXPECT_EQ(readFlagWord(word), true) << word;
+  for (const char* word : {"0", "NO", "false", "Off"}) EXPECT_EQ(readFlagWord(word), false) << word;
+  for (const char* word : {"", "2", "y", "true # c"}) EXPECT_EQ(readFlagWord(word), std::nullopt) << word;
+}
+
+TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
+  Settings settings;
+  EXPECT_TRUE(buildNotifyMode(settings).empty());
+  settings.BARK = "b";
+  settings.QYWX_AM = "q";
+  settings.TG_BOT_TOKEN = "t";  // without TG_USER_ID: no Telegram
+  settings.PUSH_PLUS_TOKEN = "p";
+  EXPECT_EQ(buildNotifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
+  settings.TG_USER_ID = "u";
+  EXPECT_EQ(buildNotifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  StartUpTest() : previousFolder_(std::filesystem::current_path()) {}
+  ~StartUpTest() override { std::filesystem::current_path(previousFolder_); }
+
+  StartUp run() {
+    return startUp((dir_.path() / "morvane").string(), lookup(), console_, clock_);
+  }
+  console::ExitRequest runExpectingExit() {
+    try {
+      run();
+    } catch (const console::ExitRequest& request) {
+      return request;
+    }
+    ADD_FAILURE() << "start-up did not end the run";
+    return {};
+  }
+  EnvironmentLookup lookup() {
+    return [this](const std::string& name) -> std::optional<std::string> {
+      const auto it = env_.find(name);
+      if (it == env_.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+
+  std::filesystem::path previousFolder_;
+  testkit::TempDir dir_;
+  std::map<std::string, std::string> env_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  console::Console console_{out_, in_};
+  testkit::FakeClock clock_;
+};
+
+TEST_F(StartUpTest, MovesIntoTheProgramFolderAndFixesTheRunValues) {
+  dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE=\nopenCardBean=5\nsleepNum=1\n");
+  const StartUp result = run();
+  EXPECT_EQ(std::filesystem::current_path(), dir_.path());
+  EXPECT_EQ(result.values.pwd, dir_.pwd());
+  EXPECT_EQ(result.values.version, "v1.2.0");
+  EXPECT_EQ(result.values.timestamp, 1772352000000);
+  EXPECT_EQ(result.values.today.size(), 10u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "log"));
+  EXPECT_EQ(result.settings.JD_COOKIE, "");  // present though empty
+  EXPECT_EQ(out_.str(), "参数配置有误，请检查MorvaneConfig.ini\nError: [main] 段缺少 record\n尝试从Env环境获取！\n");
+}
+
+TEST_F(StartUpTest, TheEnvironmentStandsInForAMissingFile) {
+  env_ = {{"JD_COOKIE", "pt_key=k;pt_pin=p;"}, {"openCardBean", "10"}, {"sleepNum", "0"}, {"BARK", "bk"}};
+  const StartUp result = run();
+  EXPECT_EQ(result.settings.openCardBean, 10);
+  EXPECT_EQ(result.notifyMode, std::vector<std::string>{"bark"});
+  EXPECT_NE(out_.str().find("参数配置有误，请检查MorvaneConfig.ini\nError: "), std::string::npos);
+}
+
+TEST_F(StartUpTest, NoCookieAnywhereEndsDirectlyWithCodeOneAfterAMinute) {
+  env_ = {{"JD_COOKIE", "short"}, {"openCardBean", "10"}, {"sleepNum", "0"}};
+  const console::ExitRequest exit = runExpectingExit();
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(exit.kind, console::ExitKind::Direct);
+  EXPECT_EQ(exit.waitSeconds, 60);
+  EXPECT_NE(out_.str().find("[MorvaneConfig.ini] 和 [Env环境] 都无法获取到您的cookies，请配置!\nError: "),
+            std::string::npos);
+  EXPECT_FALSE(dir_.exists("log"));
+}
+
+TEST_F(StartUpTest, AThresholdOrPaceThatIsMissingOrWrongIsRefusedByName) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char* key;
+  };
+  const Case cases[] = {
+      {{{"sleepNum", "1"}}, "openCardBean"},
+      {{{"openCardBean", "10"}}, "sleepNum"},
+      {{{"openCardBean", "10"}, {"sleepNum", "-1"}}, "sleepNum"},
+      {{{"openCardBean", "lots"}, {"sleepNum", "1"}}, "openCardBean"},
+      {{{"openCardBean", "10"}, {"sleepNum", "1s"}}, "sleepNum"},
+  };
+  for (const Case& c : cases) {
+    env_ = c.env;
+    env_["JD_COOKIE"] = "pt_key=k;pt_pin=p;";
+    out_.str("");
+    const console::ExitRequest exit = runExpectingExit();
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.kind, console::ExitKind::Direct);
+    const std::string printed = out_.str();
+    const std::string refusal = printed.substr(printed.find("参数错误"));
+    EXPECT_NE(refusal.find(c.key), std::string::npos) << refusal;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::settings

@@ -1,0 +1,45 @@
+// A clock for tests: a fixed wall time, a monotonic time that advances by
+// whatever is slept, and every sleep recorded instead of waited. It can play
+// an interrupt from the console at the n-th interruptible wait.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "console/clock.h"
+
+namespace morvane::testkit {
+
+struct Sleep {
+  double seconds;
+  bool interruptible;
+  bool operator==(const Sleep&) const = default;
+};
+
+class FakeClock final : public console::Clock {
+ public:
+  // 2026-03-01 08:00:00 UTC unless set.
+  FakeClock();
+
+  std::chrono::system_clock::time_point wallNow() const override;
+  std::chrono::steady_clock::time_point monotonicNow() const override;
+  void sleep(double seconds) override;
+  console::SleepOutcome sleepInterruptibly(double seconds) override;
+
+  void setWallNow(std::chrono::system_clock::time_point now);
+  // The interruptible wait with this index (from 0) reports an interrupt.
+  void interruptAtWait(int index);
+  std::vector<Sleep> sleeps() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::chrono::system_clock::time_point wall_;     // guarded by mutex_
+  std::chrono::steady_clock::time_point steady_;   // guarded by mutex_
+  std::vector<Sleep> sleeps_;                      // guarded by mutex_
+  int interruptibleWaits_ = 0;                     // guarded by mutex_
+  std::optional<int> interruptAt_;                 // guarded by mutex_
+};
+
+}  // namespace morvane::testkit

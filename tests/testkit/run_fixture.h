@@ -1,0 +1,57 @@
+// A whole run's context inside a test: a temporary working folder, settings
+// to fill, a captured console, a fake clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/exit_request.h"
+#include "run/run_context.h"
+#include "settings/run_values.h"
+#include "settings/settings.h"
+#include "testkit/fake_clock.h"
+#include "testkit/temp_dir.h"
+
+namespace morvane::testkit {
+
+class RunFixture : public ::testing::Test {
+ protected:
+  RunFixture() {
+    values_.pwd = dir_.pwd();
+    values_.timestamp = 1772352000000;
+    values_.today = "2026-03-01";
+    settings_.JD_COOKIE = "";
+    settings_.openCardBean = 10;
+    settings_.sleepNum = 0.0;
+    std::filesystem::create_directory(dir_.path() / "log");
+  }
+
+  // Runs `step`, which must end the run, and gives its exit request.
+  template <class Step>
+  console::ExitRequest expectExit(Step&& step) {
+    try {
+      step();
+    } catch (const console::ExitRequest& request) {
+      return request;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return {};
+  }
+
+  std::string printed() const { return out_.str(); }
+
+  TempDir dir_;
+  settings::Settings settings_;
+  settings::RunValues values_;
+  std::vector<std::string> notifyMode_;
+  std::ostringstream out_;
+  std::istringstream in_;
+  console::Console console_{out_, in_};
+  FakeClock clock_;
+  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_};
+};
+
+}  // namespace morvane::testkit

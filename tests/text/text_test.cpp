@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/decimal.h"
+#include "text/lines.h"
+#include "text/utf8.h"
+
+namespace morvane::text {
+namespace {
+
+TEST(Utf8Test, ValidatesAndCountsCodePoints) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::size_t codePoints;
+  };
+  const Case cases[] = {
+      {"", true, 0},
+      {"abc", true, 3},
+      {"京东", true, 2},          // 6 bytes, 2 characters
+      {"\xF0\x9F\x98\x80", true, 1},  // beyond U+FFFF
+      {"\xEF\xBB\xBF" "a", true, 2},  // byte-order mark counts
+      {"\xC3\x28", false, 2},         // bad continuation
+      {"\xC0\xAF", false, 2},         // overlong "/"
+      {"\xED\xA0\x80", false, 3},     // surrogate
+      {"\xE4\xBA", false, 2},         // cut short
+      {"\xB0\xA1", false, 2},         // GBK bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(countCodePoints(c.bytes), c.codePoints) << c.bytes;
+  }
+}
+
+TEST(LinesTest, EachBreakKindEndsOneLineAndAFinalBreakGivesAnEmptyLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string_view> lines;
+  };
+  const Case cases[] = {
+      {"", {""}},
+      {"\n", {"", ""}},
+      {"1\n2", {"1", "2"}},
+      {"1\r\n2\r\n", {"1", "2", ""}},
+      {"1\r2\r", {"1", "2", ""}},
+      {"1\r\r\n2", {"1", "", "2"}},
+      {"1\n\n2", {"1", "", "2"}},
+      {" 1 \t\n", {" 1 \t", ""}},  // nothing trimmed
+  };
+  for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
+}
+
+TEST(DecimalTest, FormatsShortestWithAtLeastOneDecimalPlace) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.5, "0.5"},     {1.0, "1.0"},     {0.0, "0.0"},       {-2.0, "-2.0"},   {27.03, "27.03"},
+      {100.0, "100.0"}, {0.1, "0.1"},     {1e-05, "1e-05"},   {0.0001, "0.0001"}, {1e16, "1e+16"},
+      {123456789012345.6, "123456789012345.6"}, {2.5e-07, "2.5e-07"}, {1e22, "1e+22"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatDecimal(c.value), c.text);
+}
+
+TEST(DecimalTest, ReadsNumbersAndRefusesTheRest) {
+  EXPECT_EQ(parseWholeNumber(" 30 "), 30);
+  EXPECT_EQ(parseWholeNumber("-4"), -4);
+  EXPECT_EQ(parseWholeNumber("+7"), 7);
+  for (const char* bad : {"", " ", "1.5", "abc", "3 0", "+-1", "99999999999999999999"}) {
+    EXPECT_FALSE(parseWholeNumber(bad).has_value()) << bad;
+  }
+  EXPECT_EQ(parseDecimal("0.5"), 0.5);
+  EXPECT_EQ(parseDecimal(" 2 "), 2.0);
+  EXPECT_EQ(parseDecimal("1e-3"), 0.001);
+  EXPECT_EQ(parseDecimal("-1"), -1.0);
+  for (const char* bad : {"", "abc", "inf", "nan", "1,5", "0.5s"}) {
+    EXPECT_FALSE(parseDecimal(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::text
