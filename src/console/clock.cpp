@@ -30,9 +30,8 @@ void RealClock::sleep(double seconds) {
 
 SleepOutcome RealClock::sleepInterruptibly(double seconds) {
   sys::WaitingPoint waiting;
-  const auto end = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(seconds > 0 ? seconds : 0));
   while (true) {
     if (sys::interruptPending()) return SleepOutcome::Interrupted;
     const auto now = std::chrono::steady_clock::now();

@@ -8,8 +8,7 @@
 
 namespace morvane::console {
 
-inline constexpr char kDelayedExitLine[] =
-    "进程睡眠10分钟后自动退出（作用：临时解决exe运行完成后会闪退，可以 kill掉）";
+inline constexpr char kDelayedExitLine[] = "进程睡眠10分钟后自动退出（作用：临时解决exe运行完成后会闪退，可以 kill掉）";
 inline constexpr double kAfterInterruptSeconds = 3;
 
 // Prints and waits as the request says and returns the code to end with. An

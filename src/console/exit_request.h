@@ -20,13 +20,9 @@ struct ExitRequest {
 inline constexpr double kDelayedExitSeconds = 600;
 
 // The delayed exit.
-[[noreturn]] inline void exitCodeFun(int code) {
-  throw ExitRequest{code, ExitKind::Delayed, kDelayedExitSeconds};
-}
+[[noreturn]] inline void exitCodeFun(int code) { throw ExitRequest{code, ExitKind::Delayed, kDelayedExitSeconds}; }
 
 // A direct exit after a silent wait.
-[[noreturn]] inline void exitAfter(int code, double seconds) {
-  throw ExitRequest{code, ExitKind::Direct, seconds};
-}
+[[noreturn]] inline void exitAfter(int code, double seconds) { throw ExitRequest{code, ExitKind::Direct, seconds}; }
 
 }  // namespace morvane::console

@@ -75,36 +75,35 @@ std::optional<std::string> takeKey(const IniDocument& document, const FileKey& k
   const auto value = document.value(kSection, key.name);
   if (!value) return "[main] 段缺少 " + std::string(key.name);
   const std::string name(key.name);
-  return std::visit(
-      Overloaded{
-          [&](std::optional<std::string> Settings::*field) -> std::optional<std::string> {
-            settings.*field = *value;
-            return std::nullopt;
-          },
-          [&](std::string Settings::*field) -> std::optional<std::string> {
-            settings.*field = *value;
-            return std::nullopt;
-          },
-          [&](std::optional<long long> Settings::*field) -> std::optional<std::string> {
-            const auto number = text::parseWholeNumber(*value);
-            if (!number) return name + " 的值 \"" + *value + "\" 不是整数";
-            settings.*field = number;
-            return std::nullopt;
-          },
-          [&](std::optional<double> Settings::*field) -> std::optional<std::string> {
-            const auto number = text::parseDecimal(*value);
-            if (!number) return name + " 的值 \"" + *value + "\" 不是数字";
-            settings.*field = number;
-            return std::nullopt;
-          },
-          [&](Flag Settings::*field) -> std::optional<std::string> {
-            const auto flag = readFlagWord(*value);
-            if (!flag) return name + " 的值 \"" + *value + "\" 不是开关值（true/false）";
-            settings.*field = flagOf(*flag);
-            return std::nullopt;
-          },
-      },
-      key.field);
+  return std::visit(Overloaded{
+                        [&](std::optional<std::string> Settings::*field) -> std::optional<std::string> {
+                          settings.*field = *value;
+                          return std::nullopt;
+                        },
+                        [&](std::string Settings::*field) -> std::optional<std::string> {
+                          settings.*field = *value;
+                          return std::nullopt;
+                        },
+                        [&](std::optional<long long> Settings::*field) -> std::optional<std::string> {
+                          const auto number = text::parseWholeNumber(*value);
+                          if (!number) return name + " 的值 \"" + *value + "\" 不是整数";
+                          settings.*field = number;
+                          return std::nullopt;
+                        },
+                        [&](std::optional<double> Settings::*field) -> std::optional<std::string> {
+                          const auto number = text::parseDecimal(*value);
+                          if (!number) return name + " 的值 \"" + *value + "\" 不是数字";
+                          settings.*field = number;
+                          return std::nullopt;
+                        },
+                        [&](Flag Settings::*field) -> std::optional<std::string> {
+                          const auto flag = readFlagWord(*value);
+                          if (!flag) return name + " 的值 \"" + *value + "\" 不是开关值（true/false）";
+                          settings.*field = flagOf(*flag);
+                          return std::nullopt;
+                        },
+                    },
+                    key.field);
 }
 
 }  // namespace

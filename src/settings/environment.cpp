@@ -14,9 +14,9 @@ namespace {
 struct EnvironmentKey {
   std::string_view name;
   SettingField field;
-  std::size_t longerThan;               // taken when the value has more code points
-  std::string_view line;                // printed when taken
-  bool printsValue;                     // the value follows the line after a blank
+  std::size_t longerThan;                       // taken when the value has more code points
+  std::string_view line;                        // printed when taken
+  bool printsValue;                             // the value follows the line after a blank
   std::optional<std::string_view> defaultText;  // converted like a value
 };
 
@@ -36,8 +36,7 @@ const std::array<EnvironmentKey, 17> kEnvironmentKeys = {{
     {"TG_PROXY_IP", &Settings::TG_PROXY_IP, 1, "已获取并使用Env环境 TG_PROXY_IP", false, std::nullopt},
     {"TG_PROXY_PORT", &Settings::TG_PROXY_PORT, 1, "已获取并使用Env环境 TG_PROXY_PORT", false, ""},
     {"TG_API_HOST", &Settings::TG_API_HOST, 1, "已获取并使用Env环境 TG_API_HOST", false, std::nullopt},
-    {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN, 1, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false,
-     std::nullopt},
+    {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN, 1, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false, std::nullopt},
     {"QYWX_AM", &Settings::QYWX_AM, 1, "已获取并使用Env环境 QYWX_AM", false, std::nullopt},
     {"BARK", &Settings::BARK, 1, "已获取并使用Env环境 BARK", false, std::nullopt},
 }};
@@ -50,35 +49,36 @@ struct Assignment {
 };
 
 Assignment assign(Settings& settings, const SettingField& field, std::string_view name, const std::string& text) {
-  return std::visit(
-      Overloaded{
-          [&](std::optional<std::string> Settings::*f) -> Assignment {
-            settings.*f = text;
-            return {};
-          },
-          [&](std::string Settings::*f) -> Assignment {
-            settings.*f = text;
-            return {};
-          },
-          [&](std::optional<long long> Settings::*f) -> Assignment {
-            const auto number = text::parseWholeNumber(text);
-            if (!number) return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是整数"};
-            settings.*f = number;
-            return {true, std::to_string(*number)};
-          },
-          [&](std::optional<double> Settings::*f) -> Assignment {
-            const auto number = text::parseDecimal(text);
-            if (!number) return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是数字"};
-            settings.*f = number;
-            return {true, text::formatDecimal(*number)};
-          },
-          [&](Flag Settings::*f) -> Assignment {
-            const bool value = getBool(text);
-            settings.*f = flagOf(value);
-            return {true, value ? "True" : "False"};
-          },
-      },
-      field);
+  return std::visit(Overloaded{
+                        [&](std::optional<std::string> Settings::*f) -> Assignment {
+                          settings.*f = text;
+                          return {};
+                        },
+                        [&](std::string Settings::*f) -> Assignment {
+                          settings.*f = text;
+                          return {};
+                        },
+                        [&](std::optional<long long> Settings::*f) -> Assignment {
+                          const auto number = text::parseWholeNumber(text);
+                          if (!number)
+                            return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是整数"};
+                          settings.*f = number;
+                          return {true, std::to_string(*number)};
+                        },
+                        [&](std::optional<double> Settings::*f) -> Assignment {
+                          const auto number = text::parseDecimal(text);
+                          if (!number)
+                            return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是数字"};
+                          settings.*f = number;
+                          return {true, text::formatDecimal(*number)};
+                        },
+                        [&](Flag Settings::*f) -> Assignment {
+                          const bool value = getBool(text);
+                          settings.*f = flagOf(value);
+                          return {true, value ? "True" : "False"};
+                        },
+                    },
+                    field);
 }
 
 // Unset, false or zero: the states in which a default may step in.

@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-
 namespace morvane::settings {
 
 bool getBool(std::string_view text) {

@@ -22,8 +22,7 @@ IniReading failure(std::size_t lineNumber, const std::string& what) {
 }  // namespace
 
 bool IniDocument::hasSection(std::string_view name) const {
-  return std::any_of(sections.begin(), sections.end(),
-                     [&](const Section& s) { return s.name == name; });
+  return std::any_of(sections.begin(), sections.end(), [&](const Section& s) { return s.name == name; });
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {
@@ -60,8 +59,8 @@ IniReading parseIni(std::string_view text) {
 
     auto& entries = document.sections.back().entries;
     std::string lowerKey = lowerAscii(key);
-    const bool duplicate = std::any_of(entries.begin(), entries.end(),
-                                       [&](const auto& entry) { return entry.first == lowerKey; });
+    const bool duplicate =
+        std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == lowerKey; });
     if (duplicate) {
       return failure(lineNumber, "键 " + std::string(key) + " 在段 [" + document.sections.back().name + "] 中重复");
     }

@@ -60,7 +60,7 @@ std::string formatDecimal(double value) {
 
   if (exponent < -4 || exponent >= 16) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(".").append(digits, 1);
     out += exponent < 0 ? "e-" : "e+";
     const int magnitude = std::abs(exponent);
     if (magnitude < 10) out += '0';
@@ -68,13 +68,13 @@ std::string formatDecimal(double value) {
     return out;
   }
   if (exponent < 0) {
-    return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    return out.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   }
   const auto intLength = static_cast<std::size_t>(exponent) + 1;
   if (digits.size() <= intLength) {
-    return out + digits + std::string(intLength - digits.size(), '0') + ".0";
+    return out.append(digits).append(intLength - digits.size(), '0').append(".0");
   }
-  return out + digits.substr(0, intLength) + "." + digits.substr(intLength);
+  return out.append(digits, 0, intLength).append(".").append(digits, intLength);
 }
 
 }  // namespace morvane::text

@@ -15,7 +15,7 @@ TEST(WalkPlanTest, HalvesAtMidNumAndWalksAOneEntryListOnTheMainThread) {
     bool onMainThread;
   };
   const Case cases[] = {
-      {3, 0, 1, {{1, 0, 1}, {2, 1, 3}}, false},       // 1, 2, "" after de-duplication
+      {3, 0, 1, {{1, 0, 1}, {2, 1, 3}}, false},  // 1, 2, "" after de-duplication
       {2, 0, 1, {{1, 0, 1}, {2, 1, 2}}, false},
       {100, 7, 60, {{1, 7, 50}, {2, 60, 100}}, false},  // resumed positions
       {1, 0, 0, {{1, 0, 1}}, true},

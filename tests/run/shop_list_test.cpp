@@ -24,8 +24,12 @@ TEST(ShopListTest, DuplicatesGoAndFirstOccurrencesKeepTheirOrder) {
       {"1\r2\r2\r", {"1", "2", ""}},
       {"\n", {""}},
       {"9\n3\n9\n\n7\n3\n\n1", {"9", "3", "", "7", "1"}},
-      {"\xEF\xBB\xBF" "5\n5\n", {"\xEF\xBB\xBF" "5", "5", ""}},  // the mark stays on the first entry
-      {" 5\n5 \n5\n", {" 5", "5 ", "5", ""}},                      // nothing trimmed
+      {"\xEF\xBB\xBF"
+       "5\n5\n",
+       {"\xEF\xBB\xBF"
+        "5",
+        "5", ""}},                             // the mark stays on the first entry
+      {" 5\n5 \n5\n", {" 5", "5 ", "5", ""}},  // nothing trimmed
   };
   for (const Case& c : cases) {
     ShopList list = ShopList::fromLines(c.text);

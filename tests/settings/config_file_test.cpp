@@ -75,8 +75,8 @@ TEST_F(ConfigFileTest, ABadValueKeepsEarlierKeysAndLeavesLaterOnesUnset) {
     std::string from, to;
   };
   const Case cases[] = {
-      {"memory = Yes", "memory ="},                  // empty flag
-      {"memory = Yes", "memory = Yes # keep"},       // comment text is part of the value
+      {"memory = Yes", "memory ="},             // empty flag
+      {"memory = Yes", "memory = Yes # keep"},  // comment text is part of the value
       {"memory = Yes", "memory = maybe"},
   };
   for (const Case& c : cases) {
@@ -115,7 +115,10 @@ TEST_F(ConfigFileTest, AMissingFileShowsAsAMissingSectionAndTakesNothing) {
 }
 
 TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
-  const std::string withCrLf = "\xEF\xBB\xBF" "[main]\r\n" + kFullFile.substr(7);
+  const std::string withCrLf =
+      "\xEF\xBB\xBF"
+      "[main]\r\n" +
+      kFullFile.substr(7);
   EXPECT_EQ(read(withCrLf), std::nullopt);
   EXPECT_EQ(settings_.BARK, "barkkey");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), withCrLf.substr(3));  // only the mark is gone

@@ -84,16 +84,16 @@ TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) 
   sleepZero.sleepNum = 0.0;
 
   const Case cases[] = {
-      {"record", "0", recordFalse, recordTrue},          // false takes the default true
-      {"record", "", Settings{}, recordTrue},            // unset too
-      {"openCardBean", "", bean30, bean30},              // 30 stays
-      {"openCardBean", "", bean0, bean0},                // zero takes the default 0
-      {"openCardBean", "", Settings{}, bean0},           // unset becomes 0
+      {"record", "0", recordFalse, recordTrue},             // false takes the default true
+      {"record", "", Settings{}, recordTrue},               // unset too
+      {"openCardBean", "", bean30, bean30},                 // 30 stays
+      {"openCardBean", "", bean0, bean0},                   // zero takes the default 0
+      {"openCardBean", "", Settings{}, bean0},              // unset becomes 0
       {"onlyRecord", "x", onlyRecordTrue, onlyRecordTrue},  // true is neither unset, false nor zero
       {"onlyRecord", "x", Settings{}, onlyRecordFalse},
-      {"Concurrent", "京", Settings{}, concurrentTrue},   // one character, three bytes: too short
+      {"Concurrent", "京", Settings{}, concurrentTrue},  // one character, three bytes: too short
       {"sleepNum", "", Settings{}, sleepZero},
-      {"TG_BOT_TOKEN", "x", Settings{}, Settings{}},     // no default
+      {"TG_BOT_TOKEN", "x", Settings{}, Settings{}},  // no default
   };
   for (const Case& c : cases) {
     settings_ = c.before;

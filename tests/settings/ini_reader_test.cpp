@@ -38,12 +38,12 @@ TEST(IniReaderTest, KeysMatchInAnyCaseSectionsExactly) {
 
 TEST(IniReaderTest, StructuralFaultsFailTheWholeReading) {
   const char* faults[] = {
-      "[main]\na=1\nA=2\n",           // duplicate key, other case
-      "[main]\na=1\n[main]\nb=2\n",   // duplicate section
-      "[main]\njust words\n",         // stray line
-      "a=1\n[main]\n",                // key before any section
-      "[main]\n= value\n",            // no key
-      "\xEF\xBB\xBF[main]\na=1\n",    // a byte-order mark hides the header
+      "[main]\na=1\nA=2\n",          // duplicate key, other case
+      "[main]\na=1\n[main]\nb=2\n",  // duplicate section
+      "[main]\njust words\n",        // stray line
+      "a=1\n[main]\n",               // key before any section
+      "[main]\n= value\n",           // no key
+      "\xEF\xBB\xBF[main]\na=1\n",   // a byte-order mark hides the header
   };
   for (const char* text : faults) {
     const auto reading = parseIni(text);

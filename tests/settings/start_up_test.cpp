@@ -44,9 +44,7 @@ class StartUpTest : public ::testing::Test {
   StartUpTest() : previousFolder_(std::filesystem::current_path()) {}
   ~StartUpTest() override { std::filesystem::current_path(previousFolder_); }
 
-  StartUp run() {
-    return startUp((dir_.path() / "morvane").string(), lookup(), console_, clock_);
-  }
+  StartUp run() { return startUp((dir_.path() / "morvane").string(), lookup(), console_, clock_); }
   console::ExitRequest runExpectingExit() {
     try {
       run();

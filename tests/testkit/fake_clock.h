@@ -35,11 +35,11 @@ class FakeClock final : public console::Clock {
 
  private:
   mutable std::mutex mutex_;
-  std::chrono::system_clock::time_point wall_;     // guarded by mutex_
-  std::chrono::steady_clock::time_point steady_;   // guarded by mutex_
-  std::vector<Sleep> sleeps_;                      // guarded by mutex_
-  int interruptibleWaits_ = 0;                     // guarded by mutex_
-  std::optional<int> interruptAt_;                 // guarded by mutex_
+  std::chrono::system_clock::time_point wall_;    // guarded by mutex_
+  std::chrono::steady_clock::time_point steady_;  // guarded by mutex_
+  std::vector<Sleep> sleeps_;                     // guarded by mutex_
+  int interruptibleWaits_ = 0;                    // guarded by mutex_
+  std::optional<int> interruptAt_;                // guarded by mutex_
 };
 
 }  // namespace morvane::testkit

@@ -35,7 +35,7 @@ class Process {
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string output_;  // guarded by mutex_
+  std::string output_;   // guarded by mutex_
   bool closed_ = false;  // guarded by mutex_
   bool exited_ = false;
   int exitCode_ = -1;

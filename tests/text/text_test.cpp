@@ -19,14 +19,16 @@ TEST(Utf8Test, ValidatesAndCountsCodePoints) {
   const Case cases[] = {
       {"", true, 0},
       {"abc", true, 3},
-      {"京东", true, 2},          // 6 bytes, 2 characters
+      {"京东", true, 2},              // 6 bytes, 2 characters
       {"\xF0\x9F\x98\x80", true, 1},  // beyond U+FFFF
-      {"\xEF\xBB\xBF" "a", true, 2},  // byte-order mark counts
-      {"\xC3\x28", false, 2},         // bad continuation
-      {"\xC0\xAF", false, 2},         // overlong "/"
-      {"\xED\xA0\x80", false, 3},     // surrogate
-      {"\xE4\xBA", false, 2},         // cut short
-      {"\xB0\xA1", false, 2},         // GBK bytes
+      {"\xEF\xBB\xBF"
+       "a",
+       true, 2},                   // byte-order mark counts
+      {"\xC3\x28", false, 2},      // bad continuation
+      {"\xC0\xAF", false, 2},      // overlong "/"
+      {"\xED\xA0\x80", false, 3},  // surrogate
+      {"\xE4\xBA", false, 2},      // cut short
+      {"\xB0\xA1", false, 2},      // GBK bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
@@ -58,9 +60,19 @@ TEST(DecimalTest, FormatsShortestWithAtLeastOneDecimalPlace) {
     const char* text;
   };
   const Case cases[] = {
-      {0.5, "0.5"},     {1.0, "1.0"},     {0.0, "0.0"},       {-2.0, "-2.0"},   {27.03, "27.03"},
-      {100.0, "100.0"}, {0.1, "0.1"},     {1e-05, "1e-05"},   {0.0001, "0.0001"}, {1e16, "1e+16"},
-      {123456789012345.6, "123456789012345.6"}, {2.5e-07, "2.5e-07"}, {1e22, "1e+22"},
+      {0.5, "0.5"},
+      {1.0, "1.0"},
+      {0.0, "0.0"},
+      {-2.0, "-2.0"},
+      {27.03, "27.03"},
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {1e-05, "1e-05"},
+      {0.0001, "0.0001"},
+      {1e16, "1e+16"},
+      {123456789012345.6, "123456789012345.6"},
+      {2.5e-07, "2.5e-07"},
+      {1e22, "1e+22"},
   };
   for (const Case& c : cases) EXPECT_EQ(formatDecimal(c.value), c.text);
 }

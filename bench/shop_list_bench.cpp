@@ -1,0 +1,95 @@
+// Reads a 1,000,000-line shopid.txt with duplicates, removes the duplicates
+// in first-occurrence order and splits the list at midNum, as a run does;
+// prints time and peak memory beside Python's dict.fromkeys on the same file.
+//
+//   build/bench/shop_list_bench [lines]
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "run/shop_list.h"
+#include "sys/files.h"
+
+namespace {
+
+// Shop ids drawn from a pool of 70% of the line count, so about a third of
+// the lines repeat an earlier id. Written line by line: the pool is never
+// held in memory, so the figures below are the reading's own.
+void writeShopFile(const std::string& path, long lines) {
+  std::ofstream out(path, std::ios::binary);
+  std::mt19937_64 random(20261215);
+  std::uniform_int_distribution<unsigned long long> pick(0, static_cast<unsigned long long>(lines) * 7 / 10);
+  for (long i = 0; i < lines; ++i) {
+    const unsigned long long k = pick(random);
+    out << (1000000000ULL + (k * 2654435761ULL) % 9000000000ULL) << '\n';
+  }
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+constexpr char kPythonScript[] = R"(
+import resource, sys, time
+start = time.perf_counter()
+with open(sys.argv[1], encoding='utf-8', newline='') as f:
+    lines = f.read().splitlines()
+shops = list(dict.fromkeys(lines))
+mid = len(shops) // 2
+first, second = shops[:mid], shops[mid:]
+print('%.3f %.1f %d' % (time.perf_counter() - start,
+                        resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024, len(shops)))
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const auto folder = std::filesystem::temp_directory_path() / ("morvane-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "shopid.txt").string();
+  writeShopFile(path, lines);
+  const double baseline = peakMegabytes();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  auto bytes = morvane::sys::readFile(path, error);
+  if (!bytes) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  auto list = morvane::run::ShopList::fromLines(std::move(*bytes));
+  list.removeDuplicates();
+  const std::size_t midNum = list.size() / 2;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+  std::printf("shop list: %ld lines, %zu after de-duplication, midNum %zu\n", lines, list.size(), midNum);
+  std::printf("morvane : %.3f s, peak %.1f MB (process before reading: %.1f MB)\n", took.count(), peakMegabytes(),
+              baseline);
+
+  std::ofstream(folder / "bench.py") << kPythonScript;
+  const std::string command = "python3 " + (folder / "bench.py").string() + " " + path;
+  if (FILE* python = popen(command.c_str(), "r")) {
+    double seconds = 0, megabytes = 0;
+    long kept = 0;
+    if (std::fscanf(python, "%lf %lf %ld", &seconds, &megabytes, &kept) == 3) {
+      std::printf("python  : %.3f s, peak %.1f MB (dict.fromkeys, %ld kept)\n", seconds, megabytes, kept);
+      std::printf("speed-up: %.1fx\n", seconds / took.count());
+    } else {
+      std::printf("python  : not measured\n");
+    }
+    pclose(python);
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}
