@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "testkit/temp_dir.h"
 
 namespace morvane::settings {
@@ -137,6 +140,15 @@ TEST_F(ConfigFileTest, AStructuralFaultFailsBeforeTheFirstKey) {
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->find("BARK"), std::string::npos);
   EXPECT_FALSE(settings_.JD_COOKIE);
+}
+
+TEST_F(ConfigFileTest, TheShippedSampleReadsCompletely) {
+  std::ifstream sample(MORVANE_SOURCE_DIR "/MorvaneConfig.example.ini", std::ios::binary);
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(read(std::string(std::istreambuf_iterator<char>(sample), {})), std::nullopt);
+  EXPECT_EQ(settings_.JD_COOKIE, "");
+  EXPECT_TRUE(settings_.openCardBean && settings_.sleepNum);
+  EXPECT_EQ(settings_.Concurrent, Flag::False);
 }
 
 }  // namespace
