@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "console/delayed_exit.h"
@@ -41,9 +41,19 @@ TEST_F(ConsoleTest, ReadsOneLineAfterThePromptAndNothingFromAClosedInput) {
   EXPECT_EQ(out_.str(), "正在等待您的选择：again:");
 }
 
+// True when `text` has a digit wherever `shape` has a 9 and the same
+// character everywhere else.
+bool hasShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 TEST_F(ConsoleTest, NowtimeIsLocalSecondsPrecision) {
-  EXPECT_TRUE(std::regex_match(nowtime(clock_), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
-  EXPECT_TRUE(std::regex_match(localDate(clock_), std::regex(R"(\d{4}-\d\d-\d\d)")));
+  EXPECT_TRUE(hasShape(nowtime(clock_), "9999-99-99 99:99:99")) << nowtime(clock_);
+  EXPECT_TRUE(hasShape(localDate(clock_), "9999-99-99")) << localDate(clock_);
 }
 
 TEST_F(ConsoleTest, TheDelayedExitPrintsItsLineAndWaitsTenMinutes) {
