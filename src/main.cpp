@@ -8,9 +8,12 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "console/delayed_exit.h"
+#include "net/curl_http_client.h"
+#include "platform/endpoints.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
 #include "settings/start_up.h"
+#include "sys/random.h"
 #include "sys/signals.h"
 #include "sys/system.h"
 
@@ -20,13 +23,17 @@ int main(int, char** argv) {
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
+  net::CurlHttpClient http(net::transportOptionsFromEnvironment());
+  const platform::Endpoints endpoints = platform::endpointsFromEnvironment(sys::environmentVariable);
+  sys::Random random;
   // Declared out here: workers cut loose by an interrupt use them until the
   // process ends, which happens without leaving this scope.
   std::optional<settings::StartUp> startUp;
   std::optional<run::RunContext> context;
   try {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
-    context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock});
+    context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
+                                    endpoints, random});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

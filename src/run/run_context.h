@@ -1,7 +1,7 @@
 // The run-wide values and the outside world, built once in main and handed
 // by reference to the driver, the workers and every call they make. The
-// settings and values are read-only after start-up; the console and the
-// clock are safe from any thread.
+// settings, values and endpoints are read-only after start-up; the console,
+// clock, transport and random generator are safe from any thread.
 #pragma once
 
 #include <string>
@@ -9,8 +9,11 @@
 
 #include "console/clock.h"
 #include "console/console.h"
+#include "net/http_client.h"
+#include "platform/endpoints.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
+#include "sys/random.h"
 
 namespace morvane::run {
 
@@ -20,6 +23,9 @@ struct RunContext {
   const settings::RunValues& values;
   console::Console& console;
   console::Clock& clock;
+  net::HttpClient& http;
+  const platform::Endpoints& endpoints;
+  sys::Random& random;
 };
 
 }  // namespace morvane::run

@@ -3,11 +3,17 @@
 namespace morvane::text {
 namespace {
 
-// Length of the well-formed sequence starting at bytes[i], or 0 when malformed.
-std::size_t sequenceLength(std::string_view bytes, std::size_t i) {
+// How many bytes of the sequence starting at bytes[i] are well-formed so far
+// (at least 1), and how many the sequence needs.
+struct Prefix {
+  std::size_t valid;
+  std::size_t needed;
+};
+
+Prefix wellFormedPrefix(std::string_view bytes, std::size_t i) {
   const auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   const unsigned char lead = byteAt(i);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, 1};
   std::size_t length = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
@@ -22,16 +28,22 @@ std::size_t sequenceLength(std::string_view bytes, std::size_t i) {
     if (lead == 0xF0) low = 0x90;   // overlong
     if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
   } else {
-    return 0;
+    return {1, 2};  // never a lead byte
   }
-  if (i + length > bytes.size()) return 0;
-  const unsigned char second = byteAt(i + 1);
-  if (second < low || second > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    const unsigned char next = byteAt(i + k);
-    if (next < 0x80 || next > 0xBF) return 0;
+  std::size_t valid = 1;
+  if (i + 1 < bytes.size() && byteAt(i + 1) >= low && byteAt(i + 1) <= high) {
+    valid = 2;
+    while (valid < length && i + valid < bytes.size() && byteAt(i + valid) >= 0x80 && byteAt(i + valid) <= 0xBF) {
+      ++valid;
+    }
   }
-  return length;
+  return {valid, length};
+}
+
+// Length of the well-formed sequence starting at bytes[i], or 0 when malformed.
+std::size_t sequenceLength(std::string_view bytes, std::size_t i) {
+  const Prefix prefix = wellFormedPrefix(bytes, i);
+  return prefix.valid == prefix.needed ? prefix.valid : 0;
 }
 
 }  // namespace
@@ -52,6 +64,21 @@ std::size_t countCodePoints(std::string_view bytes) {
     i += length == 0 ? 1 : length;
   }
   return count;
+}
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Prefix prefix = wellFormedPrefix(bytes, i);
+    if (prefix.valid == prefix.needed) {
+      out.append(bytes.substr(i, prefix.valid));
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD for each maximal ill-formed part
+    }
+    i += prefix.valid;
+  }
+  return out;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {

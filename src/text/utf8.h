@@ -15,6 +15,9 @@ bool isValidUtf8(std::string_view bytes);
 // Number of code points; each byte of a malformed sequence counts as one.
 std::size_t countCodePoints(std::string_view bytes);
 
+// The bytes as UTF-8 text, each maximal ill-formed part replaced by U+FFFD.
+std::string decodeUtf8Lossy(std::string_view bytes);
+
 // Appends the UTF-8 form of a code point (U+FFFD for one that cannot be encoded).
 void appendUtf8(std::string& out, char32_t codePoint);
 

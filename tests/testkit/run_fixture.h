@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/exit_request.h"
+#include "net/curl_http_client.h"
+#include "platform/endpoints.h"
 #include "run/run_context.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
@@ -51,7 +53,10 @@ class RunFixture : public ::testing::Test {
   std::istringstream in_;
   console::Console console_{out_, in_};
   FakeClock clock_;
-  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_};
+  net::CurlHttpClient http_{net::TransportOptions{}};
+  platform::Endpoints endpoints_;
+  sys::Random random_{20261215};
+  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_, http_, endpoints_, random_};
 };
 
 }  // namespace morvane::testkit

@@ -1,0 +1,161 @@
+#include "net/curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "sys/system.h"
+
+namespace morvane::net {
+namespace {
+
+struct Collected {
+  std::string body;
+  std::size_t limit = 0;
+  bool overLimit = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* userData) {
+  auto* collected = static_cast<Collected*>(userData);
+  const std::size_t bytes = size * count;
+  if (collected->body.size() + bytes > collected->limit) {
+    collected->overLimit = true;
+    return 0;  // ends the transfer
+  }
+  collected->body.append(data, bytes);
+  return bytes;
+}
+
+bool hasHeader(const Headers& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The header list libcurl sends. Markers with no value come first: they
+// stop libcurl from adding Accept, Accept-Encoding (it still decodes), a form
+// Content-Type or Expect of its own,
+// and an empty "Host:" makes it send the given Host in the given place
+// instead of first. libcurl still drops a given Host, and the Cookie, when a
+// redirect leads to another host.
+curl_slist* headerList(const Headers& headers, bool withBody) {
+  curl_slist* list = nullptr;
+  const auto add = [&](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
+  if (hasHeader(headers, "Host")) add("Host:");
+  if (!hasHeader(headers, "Accept")) add("Accept:");
+  if (!hasHeader(headers, "Accept-Encoding")) add("Accept-Encoding:");
+  if (withBody && !hasHeader(headers, "Content-Type")) add("Content-Type:");
+  add("Expect:");
+  for (const auto& [name, value] : headers) {
+    // "Name;" is libcurl's way of sending a header with an empty value.
+    add(value.empty() ? name + ";" : name + ": " + value);
+  }
+  return list;
+}
+
+std::once_flag g_curlInitialised;
+
+}  // namespace
+
+TransportOptions transportOptionsFromEnvironment() {
+  TransportOptions options;
+  if (const auto file = sys::environmentVariable("SSL_CERT_FILE"); file && !file->empty()) options.caFile = *file;
+  return options;
+}
+
+CurlHttpClient::CurlHttpClient(TransportOptions options) : options_(std::move(options)) {
+  std::call_once(g_curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CurlHttpClient::~CurlHttpClient() {
+  for (void* handle : idleHandles_) curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+void* CurlHttpClient::takeHandle() {
+  {
+    std::lock_guard lock(poolMutex_);
+    if (!idleHandles_.empty()) {
+      void* handle = idleHandles_.back();
+      idleHandles_.pop_back();
+      return handle;
+    }
+  }
+  return curl_easy_init();
+}
+
+void CurlHttpClient::giveBack(void* handle) {
+  std::lock_guard lock(poolMutex_);
+  idleHandles_.push_back(handle);
+}
+
+HttpResult CurlHttpClient::send(const HttpRequest& request) {
+  CURL* curl = static_cast<CURL*>(takeHandle());
+  if (curl == nullptr) return {std::nullopt, "请求失败：无法创建网络连接"};
+  curl_easy_reset(curl);
+
+  const std::string url = encodeAddress(request.url);
+  const bool withBody = request.method == Method::Post;
+  curl_slist* headers = headerList(request.headers, withBody);
+  Collected collected;
+  collected.limit = options_.maxBodyBytes;
+  char errorBuffer[CURL_ERROR_SIZE] = "";
+  const double timeout = options_.timeoutOverride.value_or(request.timeoutSeconds);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
+  // Verification stays on. The parsed trust store is kept between requests
+  // only while no CA path is set; the reset restores the built-in one.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  if (!options_.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str());
+  // Nothing carries over from one request to the next.
+  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  // Decode whatever the server compressed; the header itself comes from the
+  // caller's list.
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.empty() ? "" : ("http://" + request.proxy).c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  if (withBody) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+  }
+
+  const CURLcode code = curl_easy_perform(curl);
+  HttpResult result;
+  if (code == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    result.response = HttpResponse{status, std::move(collected.body)};
+  } else if (collected.overLimit) {
+    result.error = "请求失败：应答超过 " + std::to_string(options_.maxBodyBytes >> 20) + " MiB，已放弃";
+  } else {
+    result.error = std::string("请求失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+  }
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_slist_free_all(headers);
+  giveBack(curl);
+  return result;
+}
+
+}  // namespace morvane::net

@@ -1,0 +1,53 @@
+// The HTTPS transport: one request in, the answer's text (whatever its
+// status) or a failure description out. Every request verifies the server's
+// certificate, opens a fresh connection and TLS session, sends exactly the
+// given headers in the given order (nothing of its own beyond what HTTP/1.1
+// requires: Content-Length for a body, a Host only when none is given),
+// follows redirects and decodes compressed bodies. Implementations are safe
+// to call from any number of threads at once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morvane::net {
+
+enum class Method { Get, Post };
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  Method method = Method::Get;
+  // The full address. Characters that may not stand in an address (blanks,
+  // non-ASCII, control characters) are percent-encoded by the client;
+  // reserved characters and existing escapes pass unchanged.
+  std::string url;
+  Headers headers;          // sent exactly, in this order
+  std::string body;         // POST only
+  double timeoutSeconds = 60;
+  std::string proxy;        // "host:port" of an HTTP proxy; empty: none
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;  // decoded
+};
+
+struct HttpResult {
+  std::optional<HttpResponse> response;
+  std::string error;  // console-ready; never holds the address, headers or body
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual HttpResult send(const HttpRequest& request) = 0;
+};
+
+// Percent-encodes, as UTF-8, the characters of an address that may not stand
+// in one; everything else passes.
+std::string encodeAddress(const std::string& url);
+
+}  // namespace morvane::net

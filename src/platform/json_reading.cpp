@@ -1,0 +1,26 @@
+#include "platform/json_reading.h"
+
+namespace morvane::platform {
+
+std::optional<Json> parseJson(std::string_view text) {
+  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+const Json* memberAt(const Json& root, std::initializer_list<std::string_view> path) {
+  const Json* node = &root;
+  for (const std::string_view key : path) {
+    if (!node->is_object()) return nullptr;
+    const auto it = node->find(key);
+    if (it == node->end()) return nullptr;
+    node = &*it;
+  }
+  return node;
+}
+
+std::string displayText(const Json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace morvane::platform

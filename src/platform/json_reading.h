@@ -1,0 +1,26 @@
+// Reading members out of the platform's answers without exceptions: a
+// missing member, or a step through something that is not an object, gives
+// nullptr.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace morvane::platform {
+
+using Json = nlohmann::json;
+
+// The JSON text, or nullopt when it is not JSON.
+std::optional<Json> parseJson(std::string_view text);
+
+// The member at `path` (object keys), or nullptr.
+const Json* memberAt(const Json& root, std::initializer_list<std::string_view> path);
+
+// A value as a console line shows it: texts as they are, anything else as JSON.
+std::string displayText(const Json& value);
+
+}  // namespace morvane::platform

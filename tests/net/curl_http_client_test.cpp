@@ -1,0 +1,147 @@
+#include "net/curl_http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "testkit/compression.h"
+#include "testkit/https_server.h"
+
+namespace morvane::net {
+namespace {
+
+using testkit::HttpsServer;
+
+class CurlHttpClientTest : public ::testing::Test {
+ protected:
+  CurlHttpClientTest() {
+    server_.get("/echo", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("plain answer", "application/x-test");
+    });
+    server_.post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content("got " + request.body, "application/x-test");
+    });
+    server_.get("/gzip", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Content-Encoding", "gzip");
+      response.set_content(testkit::gzipCompress("unzipped 京东"), "application/x-test");
+    });
+    server_.get("/deflate", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Content-Encoding", "deflate");
+      response.set_content(testkit::deflateCompress("inflated"), "application/x-test");
+    });
+    server_.get("/html", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(2000, 'x'), "text/html");  // compressed by the server (br)
+    });
+    server_.get("/moved", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("/echo");
+    });
+    server_.get("/broken", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 500;
+      response.set_content("server says no", "application/x-test");
+    });
+    server_.get("/slow", [](const httplib::Request&, httplib::Response& response) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      response.set_content("late", "application/x-test");
+    });
+    server_.get("/large", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(4096, 'y'), "application/x-test");
+    });
+    server_.start();
+  }
+
+  HttpRequest request(const std::string& path, Headers headers = {}) {
+    HttpRequest r;
+    r.url = server_.baseUrl() + path;
+    r.headers = std::move(headers);
+    return r;
+  }
+
+  HttpsServer server_;
+  CurlHttpClient client_{testkit::trustTestAuthority()};
+};
+
+TEST_F(CurlHttpClientTest, SendsExactlyTheGivenHeadersInTheirOrder) {
+  const Headers profile = {{"Cookie", "pt_key=k;pt_pin=p;"}, {"Accept", "*/*"},
+                           {"Connection", "close"},          {"Referer", "https://member.example/shopcard/?"},
+                           {"Accept-Encoding", "gzip, deflate, br"}, {"Host", server_.hostPort()},
+                           {"User-Agent", "agent"},          {"Accept-Language", "zh-cn"}};
+  const HttpResult result = client_.send(request("/echo", profile));
+  ASSERT_TRUE(result.response) << result.error;
+  EXPECT_EQ(result.response->body, "plain answer");
+  const auto recorded = server_.requests().at(0);
+  EXPECT_EQ(recorded.method, "GET");
+  EXPECT_EQ(recorded.headers, profile);
+}
+
+TEST_F(CurlHttpClientTest, AddsNoAcceptOrFormTypeOfItsOwn) {
+  HttpRequest post = request("/echo", {{"User-Agent", "agent"}});
+  post.method = Method::Post;
+  post.body = "x=1&y=2";
+  const HttpResult result = client_.send(post);
+  ASSERT_TRUE(result.response) << result.error;
+  EXPECT_EQ(result.response->body, "got x=1&y=2");
+  const auto recorded = server_.requests().at(0);
+  EXPECT_EQ(recorded.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "Content-Length"}));
+  EXPECT_EQ(recorded.body, "x=1&y=2");
+}
+
+TEST_F(CurlHttpClientTest, EncodesWhatMayNotStandInAnAddressAndKeepsTheRest) {
+  ASSERT_TRUE(client_.send(request("/echo?shopId=1 2&name=京东&sign=a%2Fb&q=\"x\"&k=v/w:x@y")).response);
+  EXPECT_EQ(server_.requests().at(0).rawQuery, "shopId=1%202&name=%E4%BA%AC%E4%B8%9C&sign=a%2Fb&q=%22x%22&k=v/w:x@y");
+}
+
+TEST_F(CurlHttpClientTest, DecodesCompressedBodiesAndFollowsRedirects) {
+  const Headers accept = {{"Accept-Encoding", "gzip, deflate, br"}};
+  EXPECT_EQ(client_.send(request("/gzip", accept)).response->body, "unzipped 京东");
+  EXPECT_EQ(client_.send(request("/deflate", accept)).response->body, "inflated");
+  EXPECT_EQ(client_.send(request("/html", accept)).response->body, std::string(2000, 'x'));
+  const HttpResult moved = client_.send(request("/moved"));
+  ASSERT_TRUE(moved.response);
+  EXPECT_EQ(moved.response->body, "plain answer");
+}
+
+TEST_F(CurlHttpClientTest, GivesTheTextWhateverTheStatus) {
+  const HttpResult result = client_.send(request("/broken"));
+  ASSERT_TRUE(result.response);
+  EXPECT_EQ(result.response->status, 500);
+  EXPECT_EQ(result.response->body, "server says no");
+}
+
+TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
+  HttpsServer untrusted(testkit::testCertificates().untrusted);
+  untrusted.get("/echo", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
+  untrusted.start();
+  HttpRequest toUntrusted = request("/echo");
+  toUntrusted.url = untrusted.baseUrl() + "/echo";
+  const HttpResult notTrusted = client_.send(toUntrusted);
+  EXPECT_FALSE(notTrusted.response);
+  EXPECT_NE(notTrusted.error.find("certificate"), std::string::npos) << notTrusted.error;
+  EXPECT_TRUE(untrusted.requests().empty());
+
+  CurlHttpClient systemTrust;  // the system's store does not know the test authority either
+  EXPECT_FALSE(systemTrust.send(request("/echo")).response);
+
+  TransportOptions shortLimits = testkit::trustTestAuthority();
+  shortLimits.maxBodyBytes = 1024;
+  shortLimits.timeoutOverride = 0.3;
+  CurlHttpClient impatient(shortLimits);
+  const HttpResult late = impatient.send(request("/slow"));
+  EXPECT_FALSE(late.response);
+  EXPECT_NE(late.error.find("请求失败"), std::string::npos);
+  const HttpResult large = impatient.send(request("/large"));
+  EXPECT_FALSE(large.response);
+  EXPECT_NE(large.error.find("MiB"), std::string::npos) << large.error;
+
+  server_.setResetConnections(true);
+  const HttpResult reset = client_.send(request("/echo"));
+  EXPECT_FALSE(reset.response);
+  EXPECT_FALSE(reset.error.empty());
+}
+
+TEST(AddressTest, EncodesBlanksNonAsciiAndControlCharactersOnly) {
+  EXPECT_EQ(encodeAddress("https://h/p a?x=京&y=%41%zz\x01#f"), "https://h/p%20a?x=%E4%BA%AC&y=%41%25zz%01#f");
+}
+
+}  // namespace
+}  // namespace morvane::net

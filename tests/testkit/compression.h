@@ -1,0 +1,13 @@
+// Compressing test answers the way servers do.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane::testkit {
+
+std::string gzipCompress(std::string_view data);
+// HTTP's "deflate": the zlib format.
+std::string deflateCompress(std::string_view data);
+
+}  // namespace morvane::testkit

@@ -1,0 +1,193 @@
+#include "testkit/https_server.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace morvane::testkit {
+namespace {
+
+// The bytes read on the current connection, for the handler that answers it
+// (httplib handles a connection on one thread, start to end).
+thread_local std::string* t_rawRequest = nullptr;
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A TLS stream that keeps a copy of everything it reads.
+class RecordingStream final : public httplib::Stream {
+ public:
+  RecordingStream(SSL* ssl, int socket, std::string& raw) : ssl_(ssl), socket_(socket), raw_(raw) {}
+
+  bool is_readable() const override { return SSL_pending(ssl_) > 0 || wait(POLLIN); }
+  bool is_writable() const override { return wait(POLLOUT); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (SSL_pending(ssl_) == 0 && !wait(POLLIN)) return -1;
+    const int n = SSL_read(ssl_, ptr, static_cast<int>(size));
+    if (n <= 0) return -1;
+    raw_.append(ptr, static_cast<size_t>(n));
+    return n;
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    const int n = SSL_write(ssl_, ptr, static_cast<int>(size));
+    return n <= 0 ? -1 : n;
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = "127.0.0.1";
+    port = 0;
+  }
+  socket_t socket() const override { return socket_; }
+
+ private:
+  bool wait(short events) const {
+    pollfd fd{socket_, events, 0};
+    return ::poll(&fd, 1, 10000) > 0;
+  }
+  SSL* ssl_;
+  int socket_;
+  std::string& raw_;
+};
+
+}  // namespace
+
+class HttpsServer::RecordingServer final : public httplib::SSLServer {
+ public:
+  RecordingServer(const ServerCertificate& certificate, HttpsServer& owner)
+      : httplib::SSLServer(certificate.certFile.c_str(), certificate.keyFile.c_str()), owner_(owner) {}
+
+ private:
+  // One connection: the handshake, one request, close.
+  bool process_and_close_socket(socket_t sock) override {
+    SSL* ssl = SSL_new(ssl_context());
+    SSL_set_fd(ssl, sock);
+    bool handled = false;
+    if (SSL_accept(ssl) == 1) {
+      if (owner_.resetConnections()) {
+        linger abort{1, 0};
+        ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      } else {
+        std::string raw;
+        t_rawRequest = &raw;
+        RecordingStream stream(ssl, sock, raw);
+        bool closed = false;
+        handled = process_request(stream, true, closed, [](httplib::Request&) {});
+        t_rawRequest = nullptr;
+        SSL_shutdown(ssl);
+      }
+    }
+    SSL_free(ssl);
+    ::close(sock);
+    return handled;
+  }
+
+  HttpsServer& owner_;
+};
+
+std::string RecordedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (equalsIgnoringCase(key, name)) return value;
+  }
+  return "";
+}
+
+std::vector<std::string> RecordedRequest::headerNames() const {
+  std::vector<std::string> names;
+  for (const auto& header : headers) names.push_back(header.first);
+  return names;
+}
+
+RecordedRequest parseRawRequest(const std::string& raw) {
+  RecordedRequest request;
+  const auto headEnd = raw.find("\r\n\r\n");
+  const std::string head = raw.substr(0, headEnd);
+  request.body = headEnd == std::string::npos ? "" : raw.substr(headEnd + 4);
+  std::size_t lineStart = 0;
+  bool first = true;
+  while (lineStart <= head.size()) {
+    auto lineEnd = head.find("\r\n", lineStart);
+    if (lineEnd == std::string::npos) lineEnd = head.size();
+    const std::string line = head.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 2;
+    if (first) {
+      first = false;
+      const auto space1 = line.find(' ');
+      const auto space2 = line.rfind(' ');
+      request.method = line.substr(0, space1);
+      const std::string target = line.substr(space1 + 1, space2 - space1 - 1);
+      const auto question = target.find('?');
+      request.path = target.substr(0, question);
+      request.rawQuery = question == std::string::npos ? "" : target.substr(question + 1);
+      continue;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    value.erase(0, value.find_first_not_of(' '));
+    request.headers.emplace_back(line.substr(0, colon), value);
+  }
+  return request;
+}
+
+net::TransportOptions trustTestAuthority() {
+  net::TransportOptions options;
+  options.caFile = testCertificates().caFile;
+  return options;
+}
+
+HttpsServer::HttpsServer(const ServerCertificate& certificate)
+    : server_(std::make_unique<RecordingServer>(certificate, *this)) {
+  if (!server_->is_valid()) throw std::runtime_error("test server: certificate not usable");
+}
+
+HttpsServer::~HttpsServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+HttpsServer::Handler HttpsServer::recording(Handler handler) {
+  return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+    if (t_rawRequest != nullptr) record(parseRawRequest(*t_rawRequest));
+    handler(request, response);
+  };
+}
+
+void HttpsServer::get(const std::string& pattern, Handler handler) { server_->Get(pattern, recording(handler)); }
+
+void HttpsServer::post(const std::string& pattern, Handler handler) { server_->Post(pattern, recording(handler)); }
+
+void HttpsServer::start() {
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("test server: no free port");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::yield();
+}
+
+void HttpsServer::record(RecordedRequest request) {
+  std::lock_guard lock(mutex_);
+  requests_.push_back(std::move(request));
+}
+
+std::vector<RecordedRequest> HttpsServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void HttpsServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+}  // namespace morvane::testkit

@@ -1,0 +1,81 @@
+// A loopback HTTPS server for tests (cpp-httplib over OpenSSL): real TLS
+// with the test authority's certificate, routes registered by the test, and
+// a record of every request exactly as it arrived — request line, raw query,
+// headers in their order, body — taken before the handler answers.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net/curl_http_client.h"
+#include "testkit/test_certificates.h"
+
+namespace morvane::testkit {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::string rawQuery;
+  std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
+  std::string body;
+
+  // The first header of that name (any letter case), or "".
+  std::string header(const std::string& name) const;
+  std::vector<std::string> headerNames() const;
+};
+
+class HttpsServer {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+  explicit HttpsServer(const ServerCertificate& certificate = testCertificates().trusted);
+  ~HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+
+  void get(const std::string& pattern, Handler handler);
+  void post(const std::string& pattern, Handler handler);
+  // Starts answering on 127.0.0.1 at a free port.
+  void start();
+
+  int port() const { return port_; }
+  // "127.0.0.1:port": the form the endpoint overrides take.
+  std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string baseUrl() const { return "https://" + hostPort(); }
+
+  std::vector<RecordedRequest> requests() const;
+  void clearRequests();
+  // While set, every connection is cut with a reset after the handshake.
+  void setResetConnections(bool reset) { resetConnections_ = reset; }
+
+  // Used by the server's connection code.
+  void record(RecordedRequest request);
+  bool resetConnections() const { return resetConnections_; }
+
+ private:
+  class RecordingServer;
+  Handler recording(Handler handler);
+
+  std::unique_ptr<RecordingServer> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<bool> resetConnections_{false};
+  mutable std::mutex mutex_;
+  std::vector<RecordedRequest> requests_;  // guarded by mutex_
+};
+
+// Transport options that trust the test authority and nothing else.
+net::TransportOptions trustTestAuthority();
+
+// Parses the raw bytes of one request.
+RecordedRequest parseRawRequest(const std::string& raw);
+
+}  // namespace morvane::testkit
