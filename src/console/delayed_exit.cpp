@@ -1,5 +1,7 @@
 #include "console/delayed_exit.h"
 
+#include "sys/signals.h"
+
 namespace morvane::console {
 
 int finishExit(const ExitRequest& request, Console& console, Clock& clock) {
@@ -7,9 +9,13 @@ int finishExit(const ExitRequest& request, Console& console, Clock& clock) {
     clock.sleep(request.waitSeconds);
     return request.code;
   }
+  // Open before the line appears: whoever reads it and interrupts must
+  // already meet the waiting point.
+  const sys::WaitingPoint waiting;
   console.print(kDelayedExitLine);
   if (clock.sleepInterruptibly(request.waitSeconds) == SleepOutcome::Interrupted) {
-    clock.sleepInterruptibly(kAfterInterruptSeconds);
+    // Still inside the waiting point: a further interrupt changes nothing.
+    clock.sleep(kAfterInterruptSeconds);
   }
   return request.code;
 }

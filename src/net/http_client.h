@@ -24,10 +24,10 @@ struct HttpRequest {
   // non-ASCII, control characters) are percent-encoded by the client;
   // reserved characters and existing escapes pass unchanged.
   std::string url;
-  Headers headers;          // sent exactly, in this order
-  std::string body;         // POST only
+  Headers headers;   // sent exactly, in this order
+  std::string body;  // POST only
   double timeoutSeconds = 60;
-  std::string proxy;        // "host:port" of an HTTP proxy; empty: none
+  std::string proxy;  // "host:port" of an HTTP proxy; empty: none
 };
 
 struct HttpResponse {

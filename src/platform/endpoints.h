@@ -11,11 +11,11 @@
 namespace morvane::platform {
 
 struct Endpoints {
-  std::string shopSite = "shop.m.jd.com";        // MORVANE_SHOP_HOST: shop pages
+  std::string shopSite = "shop.m.jd.com";          // MORVANE_SHOP_HOST: shop pages
   std::string memberSite = "shopmember.m.jd.com";  // MORVANE_MEMBER_HOST: card pages, cancel address
-  std::string apiHost = "api.m.jd.com";           // MORVANE_API_HOST: offer query and join call
-  std::string userInfoHost = "me-api.jd.com";     // MORVANE_USERINFO_HOST: account check
-  std::string homeSite = "home.m.jd.com";         // MORVANE_HOME_HOST: Referer of the account check
+  std::string apiHost = "api.m.jd.com";            // MORVANE_API_HOST: offer query and join call
+  std::string userInfoHost = "me-api.jd.com";      // MORVANE_USERINFO_HOST: account check
+  std::string homeSite = "home.m.jd.com";          // MORVANE_HOME_HOST: Referer of the account check
 };
 
 Endpoints endpointsFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup);

@@ -30,8 +30,7 @@ std::string appUserAgent() {
          "AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148;supportJDSHWK/1";
 }
 
-std::optional<net::Headers> setHeaders(const Endpoints& endpoints, const std::string& cookie,
-                                       std::string_view intype) {
+std::optional<net::Headers> setHeaders(const Endpoints& endpoints, const std::string& cookie, std::string_view intype) {
   if (intype == "mall") {
     return net::Headers{{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
                         {"Host", endpoints.shopSite},

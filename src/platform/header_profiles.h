@@ -16,8 +16,7 @@ namespace morvane::platform {
 std::string appUserAgent();
 
 // The profile `intype` carrying `cookie`; nullopt for any other name.
-std::optional<net::Headers> setHeaders(const Endpoints& endpoints, const std::string& cookie,
-                                       std::string_view intype);
+std::optional<net::Headers> setHeaders(const Endpoints& endpoints, const std::string& cookie, std::string_view intype);
 
 // The headers of the user-info call.
 net::Headers userInfoHeaders(const Endpoints& endpoints, const std::string& cookie);

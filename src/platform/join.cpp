@@ -15,9 +15,8 @@ std::string joinBody(const std::string& venderId, const std::string& shopId, con
   const auto fixed = [](const char* part) { return text::percentEncode(part); };
   return fixed(R"({"venderId":")") + venderId + fixed(R"(","shopId":")") + shopId +
          fixed(R"(","bindByVerifyCodeFlag":1,"registerExtend":{"v_sex":"未知","v_name":")") + name +
-         fixed(R"(","v_birthday":"1990-03-18","v_email":")") + email +
-         fixed(R"("},"writeChildFlag":0,"activityId":)") + std::to_string(activityId) + fixed(R"(,"channel":)") +
-         std::to_string(channel) + fixed("}");
+         fixed(R"(","v_birthday":"1990-03-18","v_email":")") + email + fixed(R"("},"writeChildFlag":0,"activityId":)") +
+         std::to_string(activityId) + fixed(R"(,"channel":)") + std::to_string(channel) + fixed("}");
 }
 
 }  // namespace
@@ -43,8 +42,8 @@ std::optional<std::string> bindWithVender(run::RunContext& context, const std::s
   return std::move(result.response->body);
 }
 
-JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt,
-                     const std::string& userName, int user_num) {
+JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt, const std::string& userName,
+                     int user_num) {
   if (!resulttxt) return {std::nullopt, false, "入会失败：入会请求没有应答"};
   const auto json = cutMembershipJson(*resulttxt);
   if (!json) return {};

@@ -27,7 +27,7 @@ struct JoinResult {
 };
 
 // Reads the join answer and prints its lines for account `user_num`.
-JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt,
-                     const std::string& userName, int user_num);
+JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt, const std::string& userName,
+                     int user_num);
 
 }  // namespace morvane::platform

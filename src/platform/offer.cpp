@@ -44,7 +44,8 @@ std::optional<CardInfo> readCard(run::RunContext& context, const std::string& bo
     return std::nullopt;
   }
   CardInfo card{displayText(*cardName), nullptr, nullptr};
-  if (user_num == 1) context.console.printinfo("\t└查询入会礼包【" + card.venderCardName + "】", context.settings.printlog);
+  if (user_num == 1)
+    context.console.printinfo("\t└查询入会礼包【" + card.venderCardName + "】", context.settings.printlog);
   const Json* status = memberAt(*answer, {"result", "userInfo", "openCardStatus"});
   const Json* rules = memberAt(*answer, {"result", "interestsRuleList"});
   if (status == nullptr || rules == nullptr) {
@@ -84,8 +85,8 @@ long long activityOf(const Json& rule) {
 }
 
 // Steps from the rule list on: the record files and the decision.
-OfferPair decide(run::RunContext& context, const CardInfo& card, const std::string& venderId,
-                 const std::string& shopid, const std::string& userName, int user_num) {
+OfferPair decide(run::RunContext& context, const CardInfo& card, const std::string& venderId, const std::string& shopid,
+                 const std::string& userName, int user_num) {
   const settings::Settings& settings = context.settings;
   if (!card.interestsRuleList.is_array()) throw std::runtime_error("interestsRuleList 不是列表");
   if (card.interestsRuleList.empty()) return {0, 0};
@@ -119,12 +120,12 @@ OfferPair decide(run::RunContext& context, const CardInfo& card, const std::stri
       return {2, 2};
     }
     if (card.openCardStatus == 1) {
-      context.console.print("\t\t└[账号：" + userName + "]:您已经是本店会员，请注销会员卡24小时后再来~\n注销链接:" +
-                            cancel);
-      records::outfile(context, "可退会账号【" + userName + "】.txt",
-                       "[" + console::nowtime(context.clock) + "]:入会" + beans + "豆，" + card.venderCardName +
-                           "销卡：" + cancel,
-                       records::WriteMode::Append);
+      context.console.print("\t\t└[账号：" + userName +
+                            "]:您已经是本店会员，请注销会员卡24小时后再来~\n注销链接:" + cancel);
+      records::outfile(
+          context, "可退会账号【" + userName + "】.txt",
+          "[" + console::nowtime(context.clock) + "]:入会" + beans + "豆，" + card.venderCardName + "销卡：" + cancel,
+          records::WriteMode::Append);
       return {1, 1};
     }
     return {activityId, getBean};
@@ -151,8 +152,8 @@ std::string cancelAddress(const run::RunContext& context, const std::string& ven
   return "https://" + context.endpoints.memberSite + "/member/memberCloseAccount?venderId=" + venderId;
 }
 
-std::optional<std::string> getVenderId(run::RunContext& context, const std::string& shopId,
-                                       const net::Headers& headers, std::string& error) {
+std::optional<std::string> getVenderId(run::RunContext& context, const std::string& shopId, const net::Headers& headers,
+                                       std::string& error) {
   static const RE2 rule(R"(venderId: '(\d+)')");
   net::HttpRequest request;
   request.url = "https://" + context.endpoints.shopSite + "/?shopId=" + shopId;

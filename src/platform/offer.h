@@ -28,8 +28,8 @@ struct OfferOutcome {
 };
 
 // The shop page's vendor id, or nullopt with `error` set.
-std::optional<std::string> getVenderId(run::RunContext& context, const std::string& shopId,
-                                       const net::Headers& headers, std::string& error);
+std::optional<std::string> getVenderId(run::RunContext& context, const std::string& shopId, const net::Headers& headers,
+                                       std::string& error);
 
 // Queries the offer with `headers` (the querying account's cookie) on behalf
 // of account `user_num` named `userName`, writes the record files and

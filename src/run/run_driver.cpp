@@ -14,6 +14,7 @@
 #include "run/shop_walk.h"
 #include "run/statistics.h"
 #include "run/task_thread.h"
+#include "sys/signals.h"
 
 namespace morvane::run {
 namespace {
@@ -40,6 +41,8 @@ std::vector<std::string> pinsOf(const Accounts& accounts) {
 // interrupt.
 void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<const ShopList> shops,
                    std::shared_ptr<const Accounts> accounts) {
+  // The whole walk is a waiting point: an interrupt ends the waiting below.
+  const sys::WaitingPoint waiting;
   std::vector<TaskThread> workers;
   for (const WorkerRange range : plan.workers) {
     workers.emplace_back([&context, shops, accounts, range] {

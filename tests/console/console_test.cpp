@@ -65,7 +65,7 @@ TEST_F(ConsoleTest, TheDelayedExitPrintsItsLineAndWaitsTenMinutes) {
 TEST_F(ConsoleTest, AnInterruptDuringTheDelayedExitEndsItThreeSecondsLaterWithTheSameCode) {
   clock_.interruptAtWait(0);
   EXPECT_EQ(finishExit({3, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 3);
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}, {3, true}}));
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}, {3, false}}));
 }
 
 TEST_F(ConsoleTest, ADirectExitWaitsSilently) {

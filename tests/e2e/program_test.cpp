@@ -7,6 +7,7 @@
 
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_platform.h"
 
 namespace morvane {
 namespace {
@@ -17,23 +18,37 @@ constexpr char kTenMinuteLine[] = "进程睡眠10分钟后自动退出（作用�
 
 class ProgramTest : public ::testing::Test {
  protected:
-  ProgramTest() { std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane"); }
+  ProgramTest() {
+    std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane");
+    platform_.addAccount(account_);
+  }
 
+  // The program with the platform's hosts on loopback and the test
+  // authority as its trust store.
   testkit::Process start(std::map<std::string, std::string> env = {}) {
     env["PATH"] = "/usr/bin:/bin";
+    env["SSL_CERT_FILE"] = testkit::testCertificates().caFile;
+    const std::string host = platform_.server().hostPort();
+    for (const char* role : {"MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST",
+                             "MORVANE_HOME_HOST"}) {
+      env[role] = host;
+    }
     return testkit::Process((app_.path() / "morvane").string(), elsewhere_.path().string(), env);
   }
 
+  testkit::TestPlatform platform_;
+  const testkit::PlatformAccount account_{"jd_user", "用户甲"};
   testkit::TempDir app_;
   testkit::TempDir elsewhere_;
 };
 
 TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSecondsLater) {
   app_.write("MorvaneConfig.ini",
-             "[main]\nJD_COOKIE = pt_key=k;pt_pin=p;\nopenCardBean = 10\nsleepNum = 0\nrecord = false\n"
-             "onlyRecord = false\nmemory = true\nprintlog = true\nisRemoteSid = false\nTG_BOT_TOKEN =\n"
-             "TG_USER_ID =\nPUSH_PLUS_TOKEN =\nTG_PROXY_IP =\nTG_PROXY_PORT =\nTG_API_HOST =\nQYWX_AM =\n"
-             "Concurrent = false\nBARK =\n");
+             "[main]\nJD_COOKIE = " + account_.cookie() +
+                 "\nopenCardBean = 10\nsleepNum = 0\nrecord = false\n"
+                 "onlyRecord = false\nmemory = true\nprintlog = true\nisRemoteSid = false\nTG_BOT_TOKEN =\n"
+                 "TG_USER_ID =\nPUSH_PLUS_TOKEN =\nTG_PROXY_IP =\nTG_PROXY_PORT =\nTG_API_HOST =\nQYWX_AM =\n"
+                 "Concurrent = false\nBARK =\n");
   app_.write("shopid.txt", "1001\n1002\n1002\n");
   testkit::Process program = start();
   ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
@@ -42,6 +57,7 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   EXPECT_NE(output.find("@Version: v1.2.0\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"),
             std::string::npos)
       << output;
+  EXPECT_NE(output.find("您已配置1个账号\n共1个有效账号\n"), std::string::npos) << output;
   EXPECT_NE(output.find("------- 入会总耗时 : "), std::string::npos);
   EXPECT_TRUE(app_.exists("log"));
   EXPECT_FALSE(elsewhere_.exists("log"));

@@ -33,9 +33,7 @@ class CurlHttpClientTest : public ::testing::Test {
     server_.get("/html", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(2000, 'x'), "text/html");  // compressed by the server (br)
     });
-    server_.get("/moved", [](const httplib::Request&, httplib::Response& response) {
-      response.set_redirect("/echo");
-    });
+    server_.get("/moved", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/echo"); });
     server_.get("/broken", [](const httplib::Request&, httplib::Response& response) {
       response.status = 500;
       response.set_content("server says no", "application/x-test");
@@ -62,10 +60,14 @@ class CurlHttpClientTest : public ::testing::Test {
 };
 
 TEST_F(CurlHttpClientTest, SendsExactlyTheGivenHeadersInTheirOrder) {
-  const Headers profile = {{"Cookie", "pt_key=k;pt_pin=p;"}, {"Accept", "*/*"},
-                           {"Connection", "close"},          {"Referer", "https://member.example/shopcard/?"},
-                           {"Accept-Encoding", "gzip, deflate, br"}, {"Host", server_.hostPort()},
-                           {"User-Agent", "agent"},          {"Accept-Language", "zh-cn"}};
+  const Headers profile = {{"Cookie", "pt_key=k;pt_pin=p;"},
+                           {"Accept", "*/*"},
+                           {"Connection", "close"},
+                           {"Referer", "https://member.example/shopcard/?"},
+                           {"Accept-Encoding", "gzip, deflate, br"},
+                           {"Host", server_.hostPort()},
+                           {"User-Agent", "agent"},
+                           {"Accept-Language", "zh-cn"}};
   const HttpResult result = client_.send(request("/echo", profile));
   ASSERT_TRUE(result.response) << result.error;
   EXPECT_EQ(result.response->body, "plain answer");
@@ -110,7 +112,8 @@ TEST_F(CurlHttpClientTest, GivesTheTextWhateverTheStatus) {
 
 TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   HttpsServer untrusted(testkit::testCertificates().untrusted);
-  untrusted.get("/echo", [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
+  untrusted.get("/echo",
+                [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
   untrusted.start();
   HttpRequest toUntrusted = request("/echo");
   toUntrusted.url = untrusted.baseUrl() + "/echo";

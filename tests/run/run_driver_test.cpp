@@ -27,7 +27,14 @@ TEST(WalkPlanTest, HalvesAtMidNumAndWalksAOneEntryListOnTheMainThread) {
   }
 }
 
-class RunDriverTest : public testkit::RunFixture {};
+class RunDriverTest : public testkit::RunFixture {
+ protected:
+  RunDriverTest() {
+    const testkit::PlatformAccount account{"jd_alpha", "阿尔法"};
+    platform_.addAccount(account);
+    settings_.JD_COOKIE = account.cookie();
+  }
+};
 
 TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
   dir_.write("shopid.txt", "1\n2\n2\n");
@@ -40,11 +47,12 @@ TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
                            "获取到店铺数量: 2\n"
                            "您已设置入会条件：10 京豆\n"
                            "获取账号...\n"
-                           "共0个有效账号\n"
+                           "您已配置1个账号\n"
+                           "共1个有效账号\n"
                            "\n------- 入会总耗时 : 0.000 秒 seconds -------\n" +
                            std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n");
   EXPECT_EQ(console_.report(),
-            "\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n共0个有效账号"
+            "\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n您已配置1个账号\n共1个有效账号"
             "\n\n------- 入会总耗时 : 0.000 秒 seconds -------");
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{1, false}}));
 }

@@ -1,5 +1,5 @@
 // A whole run's context inside a test: a temporary working folder, settings
-// to fill, a captured console, a fake clock.
+// to fill, a captured console, a fake clock, the loopback platform.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "testkit/fake_clock.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_platform.h"
 
 namespace morvane::testkit {
 
@@ -53,8 +54,9 @@ class RunFixture : public ::testing::Test {
   std::istringstream in_;
   console::Console console_{out_, in_};
   FakeClock clock_;
-  net::CurlHttpClient http_{net::TransportOptions{}};
-  platform::Endpoints endpoints_;
+  TestPlatform platform_;
+  net::CurlHttpClient http_{trustTestAuthority()};
+  platform::Endpoints endpoints_ = platform_.endpoints();
   sys::Random random_{20261215};
   run::RunContext context_{settings_, notifyMode_, values_, console_, clock_, http_, endpoints_, random_};
 };

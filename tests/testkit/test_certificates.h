@@ -13,9 +13,9 @@ struct ServerCertificate {
 };
 
 struct TestCertificates {
-  std::string caFile;              // trust this one
-  ServerCertificate trusted;       // signed by caFile's authority
-  ServerCertificate untrusted;     // signed by an unknown authority
+  std::string caFile;           // trust this one
+  ServerCertificate trusted;    // signed by caFile's authority
+  ServerCertificate untrusted;  // signed by an unknown authority
 };
 
 const TestCertificates& testCertificates();

@@ -1,0 +1,177 @@
+#include "testkit/test_platform.h"
+
+#include "testkit/compression.h"
+
+namespace morvane::testkit {
+namespace {
+
+// The pin in a "pt_key=...;pt_pin=...;" cookie.
+std::string pinInCookie(const std::string& cookie) {
+  const auto start = cookie.find("pt_pin=");
+  if (start == std::string::npos) return "";
+  const auto end = cookie.find(';', start);
+  return cookie.substr(start + 7, end == std::string::npos ? std::string::npos : end - start - 7);
+}
+
+void answerJsonp(httplib::Response& response, const std::string& text, bool gzip) {
+  if (gzip) {
+    response.set_header("Content-Encoding", "gzip");
+    response.set_content(gzipCompress(text), "application/x-javascript");
+  } else {
+    response.set_content(text, "application/x-javascript");
+  }
+}
+
+}  // namespace
+
+Json beanRule(long long beans, long long activityId) {
+  return {{"prizeName", std::to_string(beans) + "京豆"},
+          {"discountString", std::to_string(beans)},
+          {"prizeType", 4},
+          {"interestsInfo", {{"activityId", activityId}, {"prizeType", 4}, {"discount", beans}}}};
+}
+
+Json couponRule() {
+  return {{"prizeName", "10元优惠券"},
+          {"discountString", "10"},
+          {"prizeType", 1},
+          {"interestsInfo", {{"activityId", 5550001}, {"prizeType", 1}}}};
+}
+
+Json joinAnswer(const std::string& busiCode, const std::string& message) {
+  return {{"success", busiCode == "0"}, {"busiCode", busiCode}, {"message", message}, {"result", nullptr}};
+}
+
+TestPlatform::TestPlatform() {
+  server_.get("/", [this](const httplib::Request& q, httplib::Response& r) { answerShopPage(q, r); });
+  server_.get("/user_new/info/GetJDUserInfoUnion",
+              [this](const httplib::Request& q, httplib::Response& r) { answerUserInfo(q, r); });
+  server_.get("/client.action", [this](const httplib::Request& q, httplib::Response& r) { answerClientAction(q, r); });
+  server_.start();
+}
+
+void TestPlatform::addAccount(const PlatformAccount& account) {
+  std::lock_guard lock(mutex_);
+  accounts_[account.pin] = account;
+}
+
+void TestPlatform::addShop(const PlatformShop& shop) {
+  std::lock_guard lock(mutex_);
+  shops_.push_back(shop);
+}
+
+platform::Endpoints TestPlatform::endpoints() const {
+  const std::string host = server_.hostPort();
+  return {host, host, host, host, host};
+}
+
+std::vector<RecordedRequest> TestPlatform::calls(const std::string& functionId) const {
+  std::vector<RecordedRequest> found;
+  for (const RecordedRequest& request : server_.requests()) {
+    if (request.path == "/client.action" && request.rawQuery.find("functionId=" + functionId + "&") != std::string::npos) {
+      found.push_back(request);
+    }
+  }
+  return found;
+}
+
+std::vector<RecordedRequest> TestPlatform::requestsTo(const std::string& path) const {
+  std::vector<RecordedRequest> found;
+  for (const RecordedRequest& request : server_.requests()) {
+    if (request.path == path) found.push_back(request);
+  }
+  return found;
+}
+
+void TestPlatform::answerShopPage(const httplib::Request& request, httplib::Response& response) {
+  const std::string shopId = request.get_param_value("shopId");
+  std::optional<std::string> venderId;
+  {
+    std::lock_guard lock(mutex_);
+    for (const PlatformShop& shop : shops_) {
+      if (shop.shopId == shopId) venderId = shop.venderId;
+    }
+  }
+  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title></head><body>\n"
+                     "<script>\nwindow.shopInfo = {\n  shopId: '" + shopId + "',\n";
+  if (venderId) page += "  venderId: '" + *venderId + "',\n";
+  page += "  shopName: '测试店铺'\n};\n</script></body></html>\n";
+  response.set_content(page, "text/html;charset=utf-8");
+}
+
+void TestPlatform::answerUserInfo(const httplib::Request& request, httplib::Response& response) {
+  const std::string pin = pinInCookie(request.get_header_value("Cookie"));
+  std::optional<std::string> nickname;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = accounts_.find(pin); it != accounts_.end()) nickname = it->second.nickname;
+  }
+  Json answer;
+  if (nickname) {
+    answer = {{"retcode", "0"},
+              {"msg", "success"},
+              {"data",
+               {{"userInfo", {{"baseInfo", {{"nickname", *nickname}, {"levelName", "金牌会员"}, {"userLevel", "3"}}},
+                              {"isPlusVip", "0"}}},
+                {"assetInfo", {{"beanNum", "120"}}}}}};
+  } else {
+    answer = {{"retcode", "1001"}, {"msg", "not login"}};
+  }
+  answerJsonp(response, "GetJDUserInfoUnion(" + answer.dump() + ")", false);
+}
+
+std::optional<PlatformShop> TestPlatform::shopByVender(const std::string& venderId) const {
+  std::lock_guard lock(mutex_);
+  for (const PlatformShop& shop : shops_) {
+    if (shop.venderId == venderId) return shop;
+  }
+  return std::nullopt;
+}
+
+void TestPlatform::answerClientAction(const httplib::Request& request, httplib::Response& response) {
+  const std::string callback = request.get_param_value("jsonp");
+  const Json body = Json::parse(request.get_param_value("body"), nullptr, false);
+  const std::string venderId = body.is_object() && body.contains("venderId") ? body["venderId"].get<std::string>() : "";
+  const auto shop = shopByVender(venderId);
+  const std::string functionId = request.get_param_value("functionId");
+  if (!shop) {
+    answerJsonp(response, callback + "(" + joinAnswer("400", "店铺不存在").dump() + ");", false);
+    return;
+  }
+  if (functionId == "getShopOpenCardInfo") {
+    if (shop->rawOfferAnswer) return answerJsonp(response, *shop->rawOfferAnswer, true);
+    const bool member = shop->members.count(pinInCookie(request.get_header_value("Cookie"))) > 0;
+    const Json answer = {{"success", true},
+                         {"busiCode", "0"},
+                         {"message", ""},
+                         {"result",
+                          {{"shopMemberCardInfo",
+                            {{"venderCardName", shop->cardName}, {"homePageUrl", "//shop.example/" + shop->shopId},
+                             {"cardType", 1}}},
+                           {"userInfo", {{"openCardStatus", member ? 1 : 0}, {"nickName", "会员"}}},
+                           {"interestsRuleList", shop->rules},
+                           {"showNewPage", false}}}};
+    answerJsonp(response, callback + "(" + answer.dump() + ");", true);
+    return;
+  }
+  if (functionId == "bindWithVender") {
+    if (shop->rawJoinAnswer) return answerJsonp(response, *shop->rawJoinAnswer, false);
+    Json answer = shop->joinAnswer;
+    if (answer.is_null()) {
+      const Json& firstRule = shop->rules.is_array() && !shop->rules.empty() ? shop->rules[0] : Json::object();
+      answer = {{"success", true},
+                {"busiCode", "0"},
+                {"message", "加入店铺会员成功"},
+                {"result",
+                 {{"giftInfo",
+                   {{"giftList", Json::array({{{"prizeTypeName", "京豆"},
+                                               {"discount", firstRule.value("discountString", "0")},
+                                               {"quantity", 1}}})}}}}}};
+    }
+    answerJsonp(response, callback + "(" + answer.dump() + ");", false);
+    return;
+  }
+  response.status = 404;
+}
+
+}  // namespace morvane::testkit

@@ -1,0 +1,75 @@
+// The platform, played on loopback HTTPS from a small scenario: accounts
+// (nickname, or expired), shops (vendor id, card, rule list, members, join
+// answer). Answers are realistic JSONP with members around the ones the
+// program reads; offer answers come gzip-compressed, shop pages br-compressed.
+// Every request is recorded (see HttpsServer). The scenario may change while
+// the server runs.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/endpoints.h"
+#include "testkit/https_server.h"
+
+namespace morvane::testkit {
+
+using Json = nlohmann::json;
+
+struct PlatformAccount {
+  std::string pin;                      // as it stands in the cookie
+  std::optional<std::string> nickname;  // nullopt: the login has expired
+  std::string cookie() const { return "pt_key=AAJ" + pin + "key;pt_pin=" + pin + ";"; }
+};
+
+struct PlatformShop {
+  std::string shopId;
+  std::optional<std::string> venderId;  // nullopt: the page has none
+  std::string cardName = "测试旗舰店";
+  Json rules = Json::array();           // interestsRuleList as given
+  std::set<std::string> members;        // pins that are members already
+  Json joinAnswer;                      // null: a successful join with the first rule's beans
+  std::optional<std::string> rawOfferAnswer;  // replaces the offer answer's whole text
+  std::optional<std::string> rawJoinAnswer;   // replaces the join answer's whole text
+};
+
+// A rule giving `beans` beans through activity `activityId`.
+Json beanRule(long long beans, long long activityId);
+// A coupon rule (no beans).
+Json couponRule();
+// A join answer with the given busiCode and message and no gifts.
+Json joinAnswer(const std::string& busiCode, const std::string& message);
+
+class TestPlatform {
+ public:
+  TestPlatform();
+
+  void addAccount(const PlatformAccount& account);
+  void addShop(const PlatformShop& shop);
+  // Every endpoint role on this server.
+  platform::Endpoints endpoints() const;
+  HttpsServer& server() { return server_; }
+
+  // Recorded requests to the API host with this functionId, in order.
+  std::vector<RecordedRequest> calls(const std::string& functionId) const;
+  std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+
+ private:
+  void answerShopPage(const httplib::Request& request, httplib::Response& response);
+  void answerUserInfo(const httplib::Request& request, httplib::Response& response);
+  void answerClientAction(const httplib::Request& request, httplib::Response& response);
+  std::optional<PlatformShop> shopByVender(const std::string& venderId) const;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, PlatformAccount> accounts_;  // by pin; guarded by mutex_
+  std::vector<PlatformShop> shops_;                  // guarded by mutex_
+  HttpsServer server_;
+};
+
+}  // namespace morvane::testkit
