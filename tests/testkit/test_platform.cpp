@@ -1,11 +1,13 @@
 #include "testkit/test_platform.h"
 
 #include "testkit/compression.h"
+#include "text/percent.h"
 
 namespace morvane::testkit {
 namespace {
 
-// The pin in a "pt_key=...;pt_pin=...;" cookie.
+// The pin in a "pt_key=...;pt_pin=...;" cookie. httplib hands header values
+// over percent-decoded, so pins are compared decoded.
 std::string pinInCookie(const std::string& cookie) {
   const auto start = cookie.find("pt_pin=");
   if (start == std::string::npos) return "";
@@ -52,7 +54,7 @@ TestPlatform::TestPlatform() {
 
 void TestPlatform::addAccount(const PlatformAccount& account) {
   std::lock_guard lock(mutex_);
-  accounts_[account.pin] = account;
+  accounts_[text::percentDecodeUtf8(account.pin)] = account;
 }
 
 void TestPlatform::addShop(const PlatformShop& shop) {
@@ -68,7 +70,8 @@ platform::Endpoints TestPlatform::endpoints() const {
 std::vector<RecordedRequest> TestPlatform::calls(const std::string& functionId) const {
   std::vector<RecordedRequest> found;
   for (const RecordedRequest& request : server_.requests()) {
-    if (request.path == "/client.action" && request.rawQuery.find("functionId=" + functionId + "&") != std::string::npos) {
+    if (request.path == "/client.action" &&
+        request.rawQuery.find("functionId=" + functionId + "&") != std::string::npos) {
       found.push_back(request);
     }
   }
@@ -92,8 +95,10 @@ void TestPlatform::answerShopPage(const httplib::Request& request, httplib::Resp
       if (shop.shopId == shopId) venderId = shop.venderId;
     }
   }
-  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title></head><body>\n"
-                     "<script>\nwindow.shopInfo = {\n  shopId: '" + shopId + "',\n";
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title></head><body>\n"
+      "<script>\nwindow.shopInfo = {\n  shopId: '" +
+      shopId + "',\n";
   if (venderId) page += "  venderId: '" + *venderId + "',\n";
   page += "  shopName: '测试店铺'\n};\n</script></body></html>\n";
   response.set_content(page, "text/html;charset=utf-8");
@@ -111,8 +116,9 @@ void TestPlatform::answerUserInfo(const httplib::Request& request, httplib::Resp
     answer = {{"retcode", "0"},
               {"msg", "success"},
               {"data",
-               {{"userInfo", {{"baseInfo", {{"nickname", *nickname}, {"levelName", "金牌会员"}, {"userLevel", "3"}}},
-                              {"isPlusVip", "0"}}},
+               {{"userInfo",
+                 {{"baseInfo", {{"nickname", *nickname}, {"levelName", "金牌会员"}, {"userLevel", "3"}}},
+                  {"isPlusVip", "0"}}},
                 {"assetInfo", {{"beanNum", "120"}}}}}};
   } else {
     answer = {{"retcode", "1001"}, {"msg", "not login"}};
@@ -140,17 +146,19 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
   }
   if (functionId == "getShopOpenCardInfo") {
     if (shop->rawOfferAnswer) return answerJsonp(response, *shop->rawOfferAnswer, true);
-    const bool member = shop->members.count(pinInCookie(request.get_header_value("Cookie"))) > 0;
-    const Json answer = {{"success", true},
-                         {"busiCode", "0"},
-                         {"message", ""},
-                         {"result",
-                          {{"shopMemberCardInfo",
-                            {{"venderCardName", shop->cardName}, {"homePageUrl", "//shop.example/" + shop->shopId},
-                             {"cardType", 1}}},
-                           {"userInfo", {{"openCardStatus", member ? 1 : 0}, {"nickName", "会员"}}},
-                           {"interestsRuleList", shop->rules},
-                           {"showNewPage", false}}}};
+    const std::string pin = pinInCookie(request.get_header_value("Cookie"));
+    bool member = false;
+    for (const std::string& memberPin : shop->members) member = member || text::percentDecodeUtf8(memberPin) == pin;
+    const Json answer = {
+        {"success", true},
+        {"busiCode", "0"},
+        {"message", ""},
+        {"result",
+         {{"shopMemberCardInfo",
+           {{"venderCardName", shop->cardName}, {"homePageUrl", "//shop.example/" + shop->shopId}, {"cardType", 1}}},
+          {"userInfo", {{"openCardStatus", member ? 1 : 0}, {"nickName", "会员"}}},
+          {"interestsRuleList", shop->rules},
+          {"showNewPage", false}}}};
     answerJsonp(response, callback + "(" + answer.dump() + ");", true);
     return;
   }

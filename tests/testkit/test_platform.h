@@ -32,9 +32,9 @@ struct PlatformShop {
   std::string shopId;
   std::optional<std::string> venderId;  // nullopt: the page has none
   std::string cardName = "测试旗舰店";
-  Json rules = Json::array();           // interestsRuleList as given
-  std::set<std::string> members;        // pins that are members already
-  Json joinAnswer;                      // null: a successful join with the first rule's beans
+  Json rules = Json::array();                 // interestsRuleList as given
+  std::set<std::string> members;              // pins that are members already
+  Json joinAnswer;                            // null: a successful join with the first rule's beans
   std::optional<std::string> rawOfferAnswer;  // replaces the offer answer's whole text
   std::optional<std::string> rawJoinAnswer;   // replaces the join answer's whole text
 };

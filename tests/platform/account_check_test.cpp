@@ -1,0 +1,92 @@
+#include "platform/account_check.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::platform {
+namespace {
+
+class AccountCheckTest : public testkit::RunFixture {
+ protected:
+  std::vector<Account> check(const std::string& cookieText) {
+    settings_.JD_COOKIE = cookieText;
+    return iscookie(context_);
+  }
+  const testkit::PlatformAccount first_{"jd_first", "一号"};
+  const testkit::PlatformAccount expired_{"jd_second", std::nullopt};
+  const testkit::PlatformAccount third_{"%E4%B8%89%E5%8F%B7", "三号"};  // a percent-encoded pin
+};
+
+TEST_F(AccountCheckTest, AnExpiredAccountIsReportedByItsNumberAndLeftOut) {
+  for (const auto& account : {first_, expired_, third_}) platform_.addAccount(account);
+  const auto accounts = check(first_.cookie() + "&" + expired_.cookie() + "&" + third_.cookie());
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0].cookie, first_.cookie());
+  EXPECT_EQ(accounts[0].userName, "一号");
+  EXPECT_EQ(accounts[0].pinName, "jd_first");
+  EXPECT_EQ(accounts[1].userName, "三号");
+  EXPECT_EQ(accounts[1].pinName, "三号");
+  EXPECT_EQ(printed(), "您已配置3个账号\n账号2【jd_second】Cookie 已失效！请重新获取。\n");
+  EXPECT_EQ(console_.report(), "\n您已配置3个账号\n账号2【jd_second】Cookie 已失效！请重新获取。");
+}
+
+TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {
+  platform_.addAccount(first_);
+  check(first_.cookie());
+  const auto calls = platform_.requestsTo("/user_new/info/GetJDUserInfoUnion");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].rawQuery,
+            "orgFlag=JD_PinGou_New&callSource=mainorder&channel=4&isHomewhite=0&sceneval=2&sceneval=2"
+            "&callback=GetJDUserInfoUnion");
+  const std::string host = platform_.server().hostPort();
+  EXPECT_EQ(calls[0].headers,
+            (net::Headers{{"Cookie", first_.cookie()},
+                          {"Accept", "*/*"},
+                          {"Connection", "close"},
+                          {"Referer", "https://" + host + "/myJd/home.action"},
+                          {"Accept-Encoding", "gzip, deflate, br"},
+                          {"Host", host},
+                          {"User-Agent",
+                           "Mozilla/5.0 (iPhone; CPU iPhone OS 14_3 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
+                           "Gecko) Version/14.0.2 Mobile/15E148 Safari/604.1"},
+                          {"Accept-Language", "zh-cn"}}));
+}
+
+TEST_F(AccountCheckTest, JunkAroundSegmentsIsDropped) {
+  platform_.addAccount(first_);
+  platform_.addAccount(third_);
+  const auto accounts = check("  " + first_.cookie() + " && junk=1; " + third_.cookie() + "\n");
+  ASSERT_EQ(accounts.size(), 2u) << printed();
+  EXPECT_EQ(accounts[1].cookie, third_.cookie());
+}
+
+TEST_F(AccountCheckTest, CookieTextWithoutAUsableSegmentEndsWithCodeFour) {
+  for (const std::string text : {"", "pt_key=a;pt_pin=never-closed", "pt_pin=a;pt_key=b", "PT_KEY=a;PT_PIN=b;"}) {
+    out_.str("");
+    const auto exit = expectExit([&] { check(text); });
+    EXPECT_EQ(exit.code, 4) << text;
+    EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
+    EXPECT_EQ(printed(), "cookie 格式错误！...本次操作已退出\n") << text;
+  }
+  EXPECT_TRUE(platform_.server().requests().empty());
+}
+
+TEST_F(AccountCheckTest, NoValidAccountEndsWithCodeThree) {
+  platform_.addAccount(expired_);
+  const auto exit = expectExit([&] { check(expired_.cookie()); });
+  EXPECT_EQ(exit.code, 3);
+  EXPECT_NE(printed().find("没有可用Cookie，已退出\n"), std::string::npos);
+}
+
+TEST_F(AccountCheckTest, ANetworkFaultIsSaidApartFromTheExpiryLine) {
+  platform_.addAccount(first_);
+  platform_.server().setResetConnections(true);
+  expectExit([&] { check(first_.cookie()); });
+  EXPECT_NE(printed().find("账号1 检查失败：请求失败"), std::string::npos) << printed();
+  EXPECT_NE(printed().find("账号1【jd_first】Cookie 已失效！请重新获取。"), std::string::npos);
+  EXPECT_EQ(printed().find("AAJ"), std::string::npos);  // the cookie's key never shows
+}
+
+}  // namespace
+}  // namespace morvane::platform
