@@ -21,9 +21,9 @@ TEST(JsonpTest, MembershipRuleTakesTheShortestFirstCaptureAcrossLinesInAnyCase) 
   const Case cases[] = {
       {R"(jsonp_1_2({"a":1});)", R"({"a":1})"},
       {"JSONP_1_2(\n{\"a\":\n1}\n);", "\n{\"a\":\n1}\n"},
-      {R"(x jsonp_1({"a":1}); jsonp_2({"b":2});)", R"({"a":1})"},   // first match only
-      {R"~(jsonp_1({"m":"a);b"});)~", R"~({"m":"a)~"},               // cut at the first ");"
-      {R"(jsonp_1({"a":1}))", std::nullopt},                         // no ";"
+      {R"(x jsonp_1({"a":1}); jsonp_2({"b":2});)", R"({"a":1})"},  // first match only
+      {R"~(jsonp_1({"m":"a);b"});)~", R"~({"m":"a)~"},             // cut at the first ");"
+      {R"(jsonp_1({"a":1}))", std::nullopt},                       // no ";"
       {R"(callback({"a":1});)", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(cutMembershipJson(c.text), c.json) << c.text;
@@ -58,12 +58,9 @@ TEST(CookieTest, PinsArePercentDecodedAsUtf8) {
     std::optional<std::string> pin;
   };
   const Case cases[] = {
-      {"pt_key=a;pt_pin=jd_123;", "jd_123"},
-      {"pt_key=a;pt_pin=%E6%B5%8B%E8%AF%95;", "测试"},
-      {"pt_key=a;pt_pin=a+b%20c;", "a+b c"},
-      {"pt_key=a;pt_pin=%E6%B5x;", "\xEF\xBF\xBDx"},  // a cut-short sequence
-      {"pt_key=a;pt_pin=%zz%;", "%zz%"},
-      {"PT_KEY=a;PT_PIN=b;", std::nullopt},  // the pin rule keeps letter case
+      {"pt_key=a;pt_pin=jd_123;", "jd_123"}, {"pt_key=a;pt_pin=%E6%B5%8B%E8%AF%95;", "测试"},
+      {"pt_key=a;pt_pin=a+b%20c;", "a+b c"}, {"pt_key=a;pt_pin=%E6%B5x;", "\xEF\xBF\xBDx"},  // a cut-short sequence
+      {"pt_key=a;pt_pin=%zz%;", "%zz%"},     {"PT_KEY=a;PT_PIN=b;", std::nullopt},  // the pin rule keeps letter case
   };
   for (const Case& c : cases) EXPECT_EQ(pinOf(c.segment), c.pin) << c.segment;
 }

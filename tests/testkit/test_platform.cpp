@@ -26,6 +26,13 @@ void answerJsonp(httplib::Response& response, const std::string& text, bool gzip
 
 }  // namespace
 
+PlatformShop shopWith(const std::string& shopId, const std::optional<std::string>& venderId) {
+  PlatformShop shop;
+  shop.shopId = shopId;
+  shop.venderId = venderId;
+  return shop;
+}
+
 Json beanRule(long long beans, long long activityId) {
   return {{"prizeName", std::to_string(beans) + "京豆"},
           {"discountString", std::to_string(beans)},

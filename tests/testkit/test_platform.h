@@ -39,6 +39,9 @@ struct PlatformShop {
   std::optional<std::string> rawJoinAnswer;   // replaces the join answer's whole text
 };
 
+// A shop with its vendor id and the defaults for everything else.
+PlatformShop shopWith(const std::string& shopId, const std::optional<std::string>& venderId);
+
 // A rule giving `beans` beans through activity `activityId`.
 Json beanRule(long long beans, long long activityId);
 // A coupon rule (no beans).
@@ -55,6 +58,7 @@ class TestPlatform {
   // Every endpoint role on this server.
   platform::Endpoints endpoints() const;
   HttpsServer& server() { return server_; }
+  const HttpsServer& server() const { return server_; }
 
   // Recorded requests to the API host with this functionId, in order.
   std::vector<RecordedRequest> calls(const std::string& functionId) const;

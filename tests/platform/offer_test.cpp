@@ -1,0 +1,180 @@
+#include "platform/offer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/header_profiles.h"
+#include "testkit/run_fixture.h"
+
+namespace morvane::platform {
+namespace {
+
+using testkit::beanRule;
+using testkit::couponRule;
+using testkit::Json;
+
+constexpr char kVender[] = "1000088";
+constexpr char kShop[] = "1000077";
+
+class OfferTest : public testkit::RunFixture {
+ protected:
+  OfferTest() { settings_.printlog = settings::Flag::False; }
+
+  OfferOutcome query(testkit::PlatformShop shop, int user_num = 1) {
+    shop.shopId = kShop;
+    shop.venderId = kVender;
+    platform_.addShop(shop);
+    return getShopOpenCardInfo(context_, kVender, *setHeaders(endpoints_, querying_.cookie(), "mh5"), kShop, "查询人",
+                               user_num);
+  }
+  std::string cancel(const std::string& vender) const {
+    return "https://" + platform_.server().hostPort() + "/member/memberCloseAccount?venderId=" + vender;
+  }
+
+  const testkit::PlatformAccount querying_{"jd_querying", "查询人"};
+};
+
+TEST_F(OfferTest, TheDecisionTable) {
+  const std::string card = "\t└查询入会礼包【测试旗舰店】\n";
+  const std::string noBeans = "\t\t└查询该店入会没有送豆，不入会\n";
+  const std::string canJoin1 = "\t└账号1【查询人】测试旗舰店:入会赠送【20豆】，可入会\n";
+  const std::string canJoin2 = "\t└账号2【查询人】测试旗舰店:入会赠送【20豆】，可入会\n";
+  const std::string below = "\t\t└测试旗舰店:入会送【5】豆少于【10豆】,不入...\n";
+  const std::string onlyRecord = "已开启仅记录，不入会。\n";
+  const std::string memberAlready = "\t\t└[账号：查询人]:您已经是本店会员，请注销会员卡24小时后再来~\n注销链接:";
+  struct Case {
+    const char* what;
+    Json rules;
+    bool onlyRecord;
+    bool member;
+    int user;
+    OfferPair pair;
+    std::string printed;  // "{cancel}" stands for the cancel address
+  };
+  const Case cases[] = {
+      {"null rules", nullptr, false, false, 1, {0, 0}, card + noBeans},
+      {"empty rules", Json::array(), false, false, 1, {0, 0}, card},
+      {"no bean rule", Json::array({couponRule()}), false, false, 1, {0, 0}, card + noBeans},
+      {"coupon first", Json::array({couponRule(), beanRule(20, 7001)}), false, false, 1, {7001, 20}, card + canJoin1},
+      {"below", Json::array({beanRule(5, 7001)}), false, false, 1, {0, 0}, card + below},
+      {"below, member", Json::array({beanRule(5, 7001)}), false, true, 1, {0, 1}, card + below},
+      {"equal", Json::array({beanRule(10, 7002)}), false, false, 1, {7002, 10},
+       card + "\t└账号1【查询人】测试旗舰店:入会赠送【10豆】，可入会\n"},
+      {"only the first bean rule", Json::array({beanRule(5, 7001), beanRule(50, 7003)}), false, false, 1, {0, 0},
+       card + below},
+      {"record only", Json::array({beanRule(20, 7001)}), true, false, 1, {2, 2}, card + canJoin1 + onlyRecord},
+      {"record only, below", Json::array({beanRule(5, 7001)}), true, false, 1, {2, 2}, card + below + onlyRecord},
+      {"member", Json::array({beanRule(20, 7001)}), false, true, 1, {1, 1}, card + canJoin1 + memberAlready + "{cancel}\n"},
+      {"account 2", Json::array({beanRule(20, 7001)}), false, false, 2, {7001, 20}, canJoin2},
+      {"account 2, record only", Json::array({beanRule(20, 7001)}), true, false, 2, {2, 2}, canJoin2},
+      {"account 2, below", Json::array({beanRule(5, 7001)}), true, false, 2, {2, 2}, ""},
+      {"account 2, null rules", nullptr, false, false, 2, {0, 0}, ""},
+      {"account 2, member", Json::array({beanRule(20, 7001)}), false, true, 2, {1, 1},
+       canJoin2 + memberAlready + "{cancel}\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string vender = std::to_string(3000 + ++n);
+    const std::string shopId = std::to_string(4000 + n);
+    testkit::PlatformShop shop = testkit::shopWith(shopId, vender);
+    shop.rules = c.rules;
+    if (c.member) shop.members.insert(querying_.pin);
+    platform_.addShop(shop);
+    settings_.onlyRecord = settings::flagOf(c.onlyRecord);
+    out_.str("");
+    const OfferOutcome outcome = getShopOpenCardInfo(
+        context_, vender, *setHeaders(endpoints_, querying_.cookie(), "mh5"), shopId, "查询人", c.user);
+    EXPECT_EQ(outcome.pair, c.pair) << c.what;
+    EXPECT_EQ(outcome.failure, "") << c.what;
+    std::string wanted = c.printed;
+    if (const auto at = wanted.find("{cancel}"); at != std::string::npos) wanted.replace(at, 8, cancel(vender));
+    EXPECT_EQ(printed(), wanted) << c.what;
+  }
+}
+
+TEST_F(OfferTest, DetailLinesHideUnlessPrintlogIsFalse) {
+  settings_.printlog = settings::Flag::Unset;
+  testkit::PlatformShop shop;
+  shop.rules = nullptr;
+  EXPECT_EQ(query(shop).pair, (OfferPair{0, 0}));
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
+  testkit::PlatformShop shop;
+  shop.rules = Json::array({beanRule(20, 7001)});
+  query(shop);
+  const auto calls = platform_.calls("getShopOpenCardInfo");
+  ASSERT_EQ(calls.size(), 1u);
+  const std::string& q = calls[0].rawQuery;
+  const std::string head =
+      "appid=jd_shop_member&functionId=getShopOpenCardInfo&body=%7B%22venderId%22%3A%221000088%22%2C%22channel%22%"
+      "3A406%7D&client=H5&clientVersion=9.2.0&uuid=&jsonp=jsonp_1772352000000_";
+  ASSERT_EQ(q.substr(0, head.size()), head);
+  const std::string number = q.substr(head.size());
+  ASSERT_EQ(number.size(), 5u);
+  EXPECT_NE(number[0], '0');
+  EXPECT_EQ(calls[0].headers, *setHeaders(endpoints_, querying_.cookie(), "mh5"));
+  // the pause after the answer
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{0.0, false}}));
+}
+
+TEST_F(OfferTest, AVendorIdComesFromTheShopPage) {
+  platform_.addShop(testkit::shopWith("2001", "98765"));
+  platform_.addShop(testkit::shopWith("2002", std::nullopt));
+  const auto mall = *setHeaders(endpoints_, "", "mall");
+  std::string error;
+  EXPECT_EQ(getVenderId(context_, "2001", mall, error), "98765");
+  EXPECT_EQ(getVenderId(context_, "2002", mall, error), std::nullopt);
+  EXPECT_NE(error.find("venderId"), std::string::npos);
+  const auto pages = platform_.requestsTo("/");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].rawQuery, "shopId=2001");
+  EXPECT_EQ(pages[0].headers, mall);
+}
+
+TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
+  struct Case {
+    std::string answer;
+    const char* failure;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"<html>busy</html>", "JSONP", ""},
+      {R"~(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":"a);b"}}});)~", "JSON", ""},
+      {R"(jsonp_1({"result":{"userInfo":{"openCardStatus":0},"interestsRuleList":[]}});)", "venderCardName", ""},
+      {R"(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":"卡"},"userInfo":{"openCardStatus":0}}});)",
+       "interestsRuleList", "\t└查询入会礼包【卡】\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    out_.str("");
+    const std::string vender = std::to_string(5000 + ++n);
+    testkit::PlatformShop shop = testkit::shopWith(kShop, vender);
+    shop.rawOfferAnswer = c.answer;
+    platform_.addShop(shop);
+    const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);
+    EXPECT_FALSE(outcome.pair) << c.answer;
+    EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << outcome.failure;
+    EXPECT_EQ(printed(), c.printed) << c.answer;
+  }
+}
+
+TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
+  int n = 0;
+  for (const Json& rule : {Json{{"prizeName", "20京豆"}, {"discountString", "twenty"}, {"interestsInfo", {{"activityId", 1}}}},
+                           Json{{"prizeName", "20京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "x"}}}},
+                           Json{{"discountString", "20"}}}) {
+    out_.str("");
+    const std::string vender = std::to_string(6000 + ++n);
+    testkit::PlatformShop shop = testkit::shopWith(kShop, vender);
+    shop.rules = Json::array({rule});
+    platform_.addShop(shop);
+    const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);
+    EXPECT_FALSE(outcome.pair) << rule;
+    EXPECT_EQ(outcome.failure, "") << rule;
+    EXPECT_GT(printed().size(), std::string("\t└查询入会礼包【测试旗舰店】\n").size()) << printed();
+  }
+}
+
+}  // namespace
+}  // namespace morvane::platform
