@@ -57,18 +57,39 @@ TEST_F(OfferTest, TheDecisionTable) {
       {"coupon first", Json::array({couponRule(), beanRule(20, 7001)}), false, false, 1, {7001, 20}, card + canJoin1},
       {"below", Json::array({beanRule(5, 7001)}), false, false, 1, {0, 0}, card + below},
       {"below, member", Json::array({beanRule(5, 7001)}), false, true, 1, {0, 1}, card + below},
-      {"equal", Json::array({beanRule(10, 7002)}), false, false, 1, {7002, 10},
+      {"equal",
+       Json::array({beanRule(10, 7002)}),
+       false,
+       false,
+       1,
+       {7002, 10},
        card + "\t└账号1【查询人】测试旗舰店:入会赠送【10豆】，可入会\n"},
-      {"only the first bean rule", Json::array({beanRule(5, 7001), beanRule(50, 7003)}), false, false, 1, {0, 0},
+      {"only the first bean rule",
+       Json::array({beanRule(5, 7001), beanRule(50, 7003)}),
+       false,
+       false,
+       1,
+       {0, 0},
        card + below},
       {"record only", Json::array({beanRule(20, 7001)}), true, false, 1, {2, 2}, card + canJoin1 + onlyRecord},
       {"record only, below", Json::array({beanRule(5, 7001)}), true, false, 1, {2, 2}, card + below + onlyRecord},
-      {"member", Json::array({beanRule(20, 7001)}), false, true, 1, {1, 1}, card + canJoin1 + memberAlready + "{cancel}\n"},
+      {"member",
+       Json::array({beanRule(20, 7001)}),
+       false,
+       true,
+       1,
+       {1, 1},
+       card + canJoin1 + memberAlready + "{cancel}\n"},
       {"account 2", Json::array({beanRule(20, 7001)}), false, false, 2, {7001, 20}, canJoin2},
       {"account 2, record only", Json::array({beanRule(20, 7001)}), true, false, 2, {2, 2}, canJoin2},
       {"account 2, below", Json::array({beanRule(5, 7001)}), true, false, 2, {2, 2}, ""},
       {"account 2, null rules", nullptr, false, false, 2, {0, 0}, ""},
-      {"account 2, member", Json::array({beanRule(20, 7001)}), false, true, 2, {1, 1},
+      {"account 2, member",
+       Json::array({beanRule(20, 7001)}),
+       false,
+       true,
+       2,
+       {1, 1},
        canJoin2 + memberAlready + "{cancel}\n"},
   };
   int n = 0;
@@ -161,9 +182,10 @@ TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
 
 TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
   int n = 0;
-  for (const Json& rule : {Json{{"prizeName", "20京豆"}, {"discountString", "twenty"}, {"interestsInfo", {{"activityId", 1}}}},
-                           Json{{"prizeName", "20京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "x"}}}},
-                           Json{{"discountString", "20"}}}) {
+  for (const Json& rule :
+       {Json{{"prizeName", "20京豆"}, {"discountString", "twenty"}, {"interestsInfo", {{"activityId", 1}}}},
+        Json{{"prizeName", "20京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "x"}}}},
+        Json{{"discountString", "20"}}}) {
     out_.str("");
     const std::string vender = std::to_string(6000 + ++n);
     testkit::PlatformShop shop = testkit::shopWith(kShop, vender);

@@ -173,7 +173,13 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
     if (shop->rawJoinAnswer) return answerJsonp(response, *shop->rawJoinAnswer, false);
     Json answer = shop->joinAnswer;
     if (answer.is_null()) {
-      const Json& firstRule = shop->rules.is_array() && !shop->rules.empty() ? shop->rules[0] : Json::object();
+      Json firstRule = Json::object();  // the gift is the first bean rule's
+      for (const Json& rule : shop->rules.is_array() ? shop->rules : Json::array()) {
+        if (rule.value("prizeName", "").find("京豆") != std::string::npos) {
+          firstRule = rule;
+          break;
+        }
+      }
       answer = {{"success", true},
                 {"busiCode", "0"},
                 {"message", "加入店铺会员成功"},
