@@ -20,7 +20,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() {
     std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane");
-    platform_.addAccount(account_);
+    for (const auto& account : {account_, expired_, third_}) platform_.addAccount(account);
   }
 
   // The program with the platform's hosts on loopback and the test
@@ -38,13 +38,15 @@ class ProgramTest : public ::testing::Test {
 
   testkit::TestPlatform platform_;
   const testkit::PlatformAccount account_{"jd_user", "用户甲"};
+  const testkit::PlatformAccount expired_{"jd_expired", std::nullopt};
+  const testkit::PlatformAccount third_{"jd_third", "用户丙"};
   testkit::TempDir app_;
   testkit::TempDir elsewhere_;
 };
 
 TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSecondsLater) {
   app_.write("MorvaneConfig.ini",
-             "[main]\nJD_COOKIE = " + account_.cookie() +
+             "[main]\nJD_COOKIE = " + account_.cookie() + "&" + expired_.cookie() + "&" + third_.cookie() +
                  "\nopenCardBean = 10\nsleepNum = 0\nrecord = false\n"
                  "onlyRecord = false\nmemory = true\nprintlog = true\nisRemoteSid = false\nTG_BOT_TOKEN =\n"
                  "TG_USER_ID =\nPUSH_PLUS_TOKEN =\nTG_PROXY_IP =\nTG_PROXY_PORT =\nTG_API_HOST =\nQYWX_AM =\n"
@@ -57,7 +59,10 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   EXPECT_NE(output.find("@Version: v1.2.0\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"),
             std::string::npos)
       << output;
-  EXPECT_NE(output.find("您已配置1个账号\n共1个有效账号\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("您已配置3个账号\n账号2【jd_expired】Cookie 已失效！请重新获取。\n共2个有效账号\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("AAJ"), std::string::npos);  // no cookie key is ever printed
   EXPECT_NE(output.find("------- 入会总耗时 : "), std::string::npos);
   EXPECT_TRUE(app_.exists("log"));
   EXPECT_FALSE(elsewhere_.exists("log"));
