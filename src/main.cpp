@@ -10,6 +10,8 @@
 #include "console/delayed_exit.h"
 #include "net/curl_http_client.h"
 #include "platform/endpoints.h"
+#include "records/progress_record.h"
+#include "records/record_files.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
 #include "settings/start_up.h"
@@ -29,11 +31,14 @@ int main(int, char** argv) {
   // Declared out here: workers cut loose by an interrupt use them until the
   // process ends, which happens without leaving this scope.
   std::optional<settings::StartUp> startUp;
+  std::optional<records::ProgressRecord> record;
+  records::RecordFiles files;
   std::optional<run::RunContext> context;
   try {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
+    record.emplace(startUp->settings, startUp->values, console);
     context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
-                                    endpoints, random});
+                                    endpoints, random, *record, files});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

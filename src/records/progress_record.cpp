@@ -1,10 +1,91 @@
 #include "records/progress_record.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "console/exit_request.h"
+#include "run/run_context.h"
 #include "sys/files.h"
+#include "sys/signals.h"
+#include "sys/system.h"
+#include "text/decimal.h"
 
 namespace morvane::records {
+namespace {
+
+constexpr char kShopsChanged[] = "通知：检测到shopid有更新，本次记忆功能不生效。";
+constexpr char kAccountsChanged[] = "通知：检测到您配置的CK有变更，本次记忆功能不生效。";
+constexpr double kQuitSeconds = 10;
+constexpr int kNoAnswerExitCode = 3;
+
+std::optional<long long> wholeMember(const Record& record, const char* key) {
+  const auto it = record.find(key);
+  if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<long long>();
+}
+
+std::optional<std::size_t> positionMember(const Record& record, const char* key) {
+  const auto value = wholeMember(record, key);
+  if (!value || *value < 0) return std::nullopt;
+  return static_cast<std::size_t>(*value);
+}
+
+std::optional<std::string> textMember(const Record& record, const char* key) {
+  const auto it = record.find(key);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// The previous run had finished both halves: ask whether to run again.
+void askAfterFinishedRun(run::RunContext& context) {
+  console::Console& out = context.console;
+  out.print("");
+  out.print("上次已完成所有shopid，");
+  out.print("");
+  out.print("Ps:您可以关注公众号或TG频道获取最新shopid。");
+  out.print("最新 shopid 列表：项目仓库 publish/shopid.txt");
+  out.print("也可设置 isRemoteSid = true，每次运行自动获取最新列表");
+  out.print("");
+  out.print("请输入 0 或 1");
+  out.print("0 : 退出。");
+  out.print("1 : 重新跑一次，以防有漏");
+  std::optional<std::string> answer;
+  {
+    const sys::WaitingPoint waiting;  // an interrupt ends the reading
+    answer = out.readLine("正在等待您的选择：");
+    if (sys::interruptPending()) answer.reset();
+  }
+  const auto choice = answer ? text::parseWholeNumber(*answer) : std::nullopt;
+  if (choice == 1) {
+    out.print("Ok,那就重新跑一次~");
+    if (!rmCount(context.values)) console::exitCodeFun(kNoAnswerExitCode);
+    return;
+  }
+  if (choice == 0) {
+    out.print("Ok,已退出~");
+    console::exitAfter(0, kQuitSeconds);
+  }
+  console::exitCodeFun(kNoAnswerExitCode);
+}
+
+}  // namespace
 
 std::string memoryPath(const settings::RunValues& values) { return values.pwd + "log/memory.json"; }
+
+std::string formatRecord(const Record& record) {
+  std::string text = record.dump(4, ' ', /*ensure_ascii=*/true);
+  const std::string_view lineBreak = sys::lineBreak();
+  if (lineBreak == "\n") return text;
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += lineBreak;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::optional<Record> getMemory(const settings::RunValues& values) {
   std::string error;
@@ -15,10 +96,112 @@ std::optional<Record> getMemory(const settings::RunValues& values) {
   return record;
 }
 
-// Not built yet: the walk always starts at the default positions.
-std::pair<std::size_t, std::size_t> isMemory(run::RunContext&, std::size_t startNum1, std::size_t startNum2,
-                                             std::size_t, std::size_t, const std::vector<std::string>&) {
-  return {startNum1, startNum2};
+ProgressRecord::ProgressRecord(const settings::Settings& settings, const settings::RunValues& values,
+                               console::Console& console)
+    : settings_(settings), values_(values), console_(console) {}
+
+void ProgressRecord::memoryFun(std::size_t startNum, int threadNum, RecordKind kind, const std::string& username,
+                               long long getallbean, std::size_t userCount, std::size_t endShopidNum) {
+  std::lock_guard lock(mutex_);
+  if (kind == RecordKind::Position) {
+    if (settings::isTrue(settings_.memory)) {
+      const std::string worker = std::to_string(threadNum);
+      record_["allShopidNum"] = endShopidNum;
+      record_["currUser" + worker] = username;
+      record_["t" + worker + "_startNum"] = startNum;
+      record_["allUserCount"] = userCount;
+    }
+  } else {
+    Record& beans = record_[username];
+    beans = (beans.is_number_integer() ? beans.get<long long>() : 0) + getallbean;
+    Record& joins = record_[username + "_ok"];
+    joins = (joins.is_number_integer() ? joins.get<long long>() : 0) + 1;
+  }
+  rewriteLocked();
+}
+
+void ProgressRecord::rewriteLocked() {
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(sys::pathFromUtf8(values_.pwd + "log"), ignored)) return;
+  std::string error;
+  if (!sys::replaceFile(memoryPath(values_), formatRecord(record_), error)) console_.print(error);
+}
+
+std::optional<Record> ProgressRecord::readBack() const {
+  std::lock_guard lock(mutex_);
+  return getMemory(values_);
+}
+
+void ProgressRecord::isMemoryEnable() {
+  std::lock_guard lock(mutex_);
+  record_ = getMemory(values_).value_or(Record::object());
+}
+
+bool rmCount(const settings::RunValues& values) {
+  bool removed = true;
+  for (const std::string name : {"log/入会汇总.txt", "log/memory.json"}) {
+    std::error_code code;
+    std::filesystem::remove(sys::pathFromUtf8(values.pwd + name), code);
+    removed = removed && !code;
+  }
+  return removed;
+}
+
+std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size_t startNum1, std::size_t startNum2,
+                                             std::size_t midNum, std::size_t endNum,
+                                             const std::vector<std::string>& pinNameList) {
+  const std::pair defaults{startNum1, startNum2};
+  if (!settings::isTrue(context.settings.memory)) {
+    rmCount(context.values);
+    return defaults;
+  }
+  const auto record = context.record.readBack();
+  if (!record) return defaults;
+
+  const auto allShopidNum = wholeMember(*record, "allShopidNum");
+  if (!allShopidNum) return defaults;
+  if (*allShopidNum != static_cast<long long>(endNum)) {
+    context.console.message(kShopsChanged);
+    rmCount(context.values);
+    return defaults;
+  }
+  const auto allUserCount = wholeMember(*record, "allUserCount");
+  if (!allUserCount) return defaults;
+  if (*allUserCount != static_cast<long long>(pinNameList.size())) {
+    context.console.message(kAccountsChanged);
+    rmCount(context.values);
+    return defaults;
+  }
+  const auto currUser1 = textMember(*record, "currUser1");
+  const auto currUser2 = textMember(*record, "currUser2");
+  if (!currUser1 || !currUser2) return defaults;
+  int count = 0;
+  for (const std::string& pin : pinNameList) count += (pin == *currUser1 || pin == *currUser2) ? 1 : 0;
+  if (*currUser1 == *currUser2) count = 2;
+  if (count < 2) {
+    context.console.print(kAccountsChanged);
+    rmCount(context.values);
+    return defaults;
+  }
+  const auto saved1 = positionMember(*record, "t1_startNum");
+  const auto saved2 = positionMember(*record, "t2_startNum");
+  if (!saved1 || !saved2) return defaults;
+  if (*saved1 + 1 == midNum && *saved2 + 1 == endNum) {
+    askAfterFinishedRun(context);
+    return defaults;
+  }
+
+  context.record.isMemoryEnable();
+  std::pair starts = defaults;
+  if (*saved1 != 0) {
+    starts.first = *saved1;
+    context.console.message("已启用记忆功能 memory= True，线程1从第【" + std::to_string(*saved1) + "】店铺开始");
+  }
+  if (*saved2 != 0) {
+    starts.second = *saved2;
+    context.console.message("已启用记忆功能 memory= True，线程2从第【" + std::to_string(*saved2) + "】店铺开始");
+  }
+  return starts;
 }
 
 }  // namespace morvane::records

@@ -1,19 +1,26 @@
 // The progress record log/memory.json: positions of the two workers and
 // every account's bean total and join count. File shape (4-blank indent,
-// members in insertion order, non-ASCII as \u escapes, "{}" when empty):
+// members in the order first added, non-ASCII as lower-case \u escapes, "{}"
+// when empty, no line break after the closing brace):
 //   {
 //       "allShopidNum": 120,
 //       "currUser1": "pin-a",
 //       "t1_startNum": 40,
-//       "currUser2": "pin-a",
-//       "t2_startNum": 90,
 //       "allUserCount": 2,
+//       "currUser2": "pin-b",
+//       "t2_startNum": 90,
 //       "pin-a": 30,
 //       "pin-a_ok": 2
 //   }
+// ProgressRecord owns the record and its file: every update and the rewrite
+// that follows it happen under one lock, and so does reading the file back,
+// so the file always holds a record that existed in memory. The rewrite
+// replaces the file atomically, so neither a reader nor a crash ever meets a
+// torn file. Safe from both workers and all concurrent tasks.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,7 +28,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run/run_context.h"
+#include "console/console.h"
+#include "settings/run_values.h"
+#include "settings/settings.h"
+
+namespace morvane::run {
+struct RunContext;
+}
 
 namespace morvane::records {
 
@@ -30,11 +43,46 @@ using Record = nlohmann::ordered_json;
 // pwd + "log/memory.json".
 std::string memoryPath(const settings::RunValues& values);
 
+// The file's text for a record.
+std::string formatRecord(const Record& record);
+
 // The record in the file, or nullopt when the file is missing, unreadable or
 // holds anything but a JSON object with at least one member.
 std::optional<Record> getMemory(const settings::RunValues& values);
 
-// The resume decision: the two workers' start positions.
+enum class RecordKind { Position, Join };
+
+class ProgressRecord {
+ public:
+  ProgressRecord(const settings::Settings& settings, const settings::RunValues& values, console::Console& console);
+
+  // memoryFun: a position (worker `threadNum` at `startNum` for `username`,
+  // only while memory is true) or a join (`getallbean` beans for
+  // `username`), then the whole record is rewritten to the file.
+  void memoryFun(std::size_t startNum, int threadNum, RecordKind kind, const std::string& username,
+                 long long getallbean, std::size_t userCount, std::size_t endShopidNum);
+
+  // getMemory under the record's lock.
+  std::optional<Record> readBack() const;
+  // isMemoryEnable: the in-memory record becomes what the file holds.
+  void isMemoryEnable();
+
+ private:
+  void rewriteLocked();
+
+  const settings::Settings& settings_;
+  const settings::RunValues& values_;
+  console::Console& console_;
+  mutable std::mutex mutex_;  // guards record_ and the file
+  Record record_ = Record::object();
+};
+
+// rmCount: deletes log/入会汇总.txt, then log/memory.json, each if it exists.
+// False when a deletion failed.
+bool rmCount(const settings::RunValues& values);
+
+// The resume decision: the two workers' start positions. May end the run
+// (the all-done prompt's answers 0 and other).
 std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size_t startNum1, std::size_t startNum2,
                                              std::size_t midNum, std::size_t endNum,
                                              const std::vector<std::string>& pinNameList);

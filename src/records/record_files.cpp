@@ -1,10 +1,69 @@
 #include "records/record_files.h"
 
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "run/run_context.h"
+#include "sys/files.h"
+#include "sys/system.h"
+
 namespace morvane::records {
+namespace {
 
-// Not built yet: nothing is written.
-void outfile(run::RunContext&, const std::string&, const std::string&, WriteMode) {}
+std::string withSystemLineBreaks(const std::string& text) {
+  const std::string_view lineBreak = sys::lineBreak();
+  if (lineBreak == "\n") return text;
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += lineBreak;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
-void saveUsageText(run::RunContext&) {}
+// A name that would leave its folder (a path separator, a parent step) or
+// that no file system takes (a NUL) cannot name a record file.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && name != "." &&
+         name != "..";
+}
+
+bool appendLine(const std::string& path, const std::string& text, std::string& error) {
+  errno = 0;
+  std::ofstream out(sys::pathFromUtf8(path), std::ios::binary | std::ios::app);
+  if (out) out << text << sys::lineBreak();
+  if (out) out.flush();
+  if (!out) {
+    const int code = errno;
+    error = "无法写入 " + path + "：" + (code != 0 ? std::generic_category().message(code) : "未知错误");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RecordFiles::outfile(run::RunContext& context, const std::string& filename, const std::string& text,
+                          WriteMode mode) {
+  if (!settings::isTrue(context.settings.record)) return;
+  std::string error;
+  if (!isPlainFileName(filename)) {
+    context.console.print("无法写入记录文件【" + filename + "】：文件名中含有路径分隔符或不能用于文件名的字符");
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  const std::string content = withSystemLineBreaks(text);
+  const bool written = mode == WriteMode::Append ? appendLine(context.values.pwd + "log/" + filename, content, error)
+                                                 : sys::replaceFile(context.values.pwd + filename, content, error);
+  if (!written) context.console.print(error);
+}
+
+void saveUsageText(run::RunContext& context) {
+  context.files.outfile(context, "Readme.md", usageText(context.values.version), WriteMode::Replace);
+}
 
 }  // namespace morvane::records

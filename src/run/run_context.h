@@ -11,6 +11,8 @@
 #include "console/console.h"
 #include "net/http_client.h"
 #include "platform/endpoints.h"
+#include "records/progress_record.h"
+#include "records/record_files.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "sys/random.h"
@@ -26,6 +28,8 @@ struct RunContext {
   net::HttpClient& http;
   const platform::Endpoints& endpoints;
   sys::Random& random;
+  records::ProgressRecord& record;
+  records::RecordFiles& files;
 };
 
 }  // namespace morvane::run

@@ -1,11 +1,175 @@
 #include "run/shop_walk.h"
 
+#include <cmath>
+#include <memory>
+
+#include "platform/header_profiles.h"
+#include "platform/join.h"
+#include "platform/offer.h"
+#include "run/task_thread.h"
+#include "text/decimal.h"
+
 namespace morvane::run {
+namespace {
 
-// Not built yet: the walk visits no shop.
-void OpenVipCrad(RunContext&, std::size_t, std::size_t, const ShopList&, const std::vector<platform::Account>&, int) {}
+using platform::Account;
+using platform::OfferPair;
 
-// Not built yet: no progress line.
-void progress_bar(RunContext&, std::size_t, std::size_t, int, std::size_t) {}
+constexpr char kConcurrentError[] = "【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n";
+
+void pause(RunContext& context) { context.clock.sleep(context.settings.sleepNum.value_or(0)); }
+
+net::Headers profile(const RunContext& context, const std::string& cookie, const char* name) {
+  return *platform::setHeaders(context.endpoints, cookie, name);
+}
+
+// A turn's failure, carried to the place that reports it.
+struct TurnFailure {
+  std::string description;
+};
+
+// Joins for `account` with a known offer, adds the beans to the record and
+// prints the running total. Throws TurnFailure.
+void joinAndCount(RunContext& context, const std::string& venderId, const std::string& shopId, const OfferPair& pair,
+                  const Account& account, int user_num) {
+  const auto answer = platform::bindWithVender(context, venderId, shopId, pair.activityId, platform::kJoinChannel,
+                                               profile(context, account.cookie, "JDApp"));
+  const platform::JoinResult result = platform::getResult(context, answer, account.userName, user_num);
+  if (!result.failure.empty()) throw TurnFailure{result.failure};
+  if (!result.joined) return;
+  context.record.memoryFun(0, 0, records::RecordKind::Join, account.pinName, pair.getBean, 0, 0);
+  const auto record = context.record.readBack();
+  const auto total = record ? record->find(account.pinName) : records::Record::const_iterator{};
+  if (!record || total == record->end()) throw TurnFailure{"读取累计京豆失败：log/memory.json 不可读"};
+  context.console.print("账号" + std::to_string(user_num) + ":【" + account.userName + "】累计获得：" + total->dump() +
+                        " 京豆");
+  pause(context);
+}
+
+// The shop's vendor id and the position record that follows it. Throws
+// TurnFailure.
+std::string venderIdAndPosition(RunContext& context, std::size_t i, const std::string& shopId, const Account& account,
+                                int threadNum, std::size_t userCount, std::size_t endShopidNum) {
+  std::string error;
+  const auto venderId = platform::getVenderId(context, shopId, profile(context, "", "mall"), error);
+  if (!venderId) throw TurnFailure{error};
+  pause(context);
+  context.record.memoryFun(i, threadNum, records::RecordKind::Position, account.pinName, 0, userCount, endShopidNum);
+  return *venderId;
+}
+
+OfferPair offerOrFailure(const platform::OfferOutcome& outcome) {
+  if (!outcome.failure.empty()) throw TurnFailure{outcome.failure};
+  if (!outcome.pair) throw TurnFailure{"没有得到入会礼包的结果，跳过此店铺"};
+  return *outcome.pair;
+}
+
+void walkSingleAccount(RunContext& context, std::size_t i, std::size_t endNum, const ShopList& shopids,
+                       const std::vector<Account>& accounts, int threadNum) {
+  const std::string shopId(shopids[i]);
+  bool offerKnown = false;
+  OfferPair pair;
+  std::string venderId;
+  int user_num = 1;
+  for (const Account& account : accounts) {
+    if (i % 10 == 0 && i != 0) progress_bar(context, i, endNum, threadNum, shopids.size() / 2);
+    try {
+      if (!shopId.empty()) {
+        venderId = venderIdAndPosition(context, i, shopId, account, threadNum, accounts.size(), shopids.size());
+        if (!offerKnown) {
+          const auto s = static_cast<std::size_t>(context.random.uniform(0, static_cast<int>(accounts.size()) - 1));
+          pair = offerOrFailure(platform::getShopOpenCardInfo(
+              context, venderId, profile(context, accounts[s].cookie, "mh5"), shopId, account.userName, user_num));
+        }
+        pause(context);
+        if (pair.activityId == 1) {
+          ++user_num;
+          continue;
+        }
+        if (pair.activityId <= 10) return;  // 0, 2 and any other code end the shop's turns
+        offerKnown = true;
+        joinAndCount(context, venderId, shopId, pair, account, user_num);
+      }
+    } catch (const TurnFailure& failure) {
+      ++user_num;
+      context.console.print(failure.description);
+      continue;
+    } catch (const std::exception& failure) {
+      ++user_num;
+      context.console.print(failure.what());
+      continue;
+    }
+    ++user_num;
+  }
+}
+
+void walkConcurrently(RunContext& context, std::size_t i, std::size_t endNum, const ShopList& shopids,
+                      const std::vector<Account>& accounts, int threadNum) {
+  std::vector<TaskThread> tasks;
+  int user_num = 1;
+  for (const Account& account : accounts) {
+    tasks.emplace_back([&context, i, &account, endNum, user_num, &shopids, threadNum, count = accounts.size()] {
+      sss(context, i, account, endNum, user_num, shopids, threadNum, count);
+    });
+    ++user_num;
+    pause(context);
+  }
+  for (TaskThread& task : tasks) {
+    task.join();
+    pause(context);
+  }
+}
+
+}  // namespace
+
+void sss(RunContext& context, std::size_t ii, const Account& account, std::size_t endNum, int user_num,
+         const ShopList& shopids, int threadNum, std::size_t userCount) {
+  if (ii % 10 == 0 && ii != 0 && user_num == 1) progress_bar(context, ii, endNum, threadNum, shopids.size() / 2);
+  const std::string shopId(shopids[ii]);
+  if (shopId.empty()) return;
+  try {
+    const std::string venderId =
+        venderIdAndPosition(context, ii, shopId, account, threadNum, userCount, shopids.size());
+    const OfferPair pair = offerOrFailure(platform::getShopOpenCardInfo(
+        context, venderId, profile(context, account.cookie, "mh5"), shopId, account.userName, user_num));
+    pause(context);
+    if (pair.activityId > 10) joinAndCount(context, venderId, shopId, pair, account, user_num);
+  } catch (const TurnFailure& failure) {
+    if (user_num == 1) context.console.print(kConcurrentError + failure.description);
+  } catch (const std::exception& failure) {
+    if (user_num == 1) context.console.print(std::string(kConcurrentError) + failure.what());
+  }
+}
+
+void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, const ShopList& shopids,
+                 const std::vector<Account>& accounts, int threadNum) {
+  const bool concurrent = settings::isTrue(context.settings.Concurrent);
+  for (std::size_t i = startNum; i < endNum; ++i) {
+    if (threadNum == 1 && i == startNum) {
+      context.console.message(concurrent ? "当前模式: 双线程，多账号并发运行" : "当前模式: 双线程，单账号运行");
+    }
+    if (concurrent) {
+      walkConcurrently(context, i, endNum, shopids, accounts, threadNum);
+    } else {
+      walkSingleAccount(context, i, endNum, shopids, accounts, threadNum);
+    }
+  }
+}
+
+std::string progressPercent(std::size_t start, std::size_t end, int threadNum, std::size_t midNum) {
+  double share = 1.0;
+  if (start != end) {
+    share = threadNum == 1 ? static_cast<double>(start) / static_cast<double>(end)
+                           : (static_cast<double>(start) - static_cast<double>(midNum)) /
+                                 (static_cast<double>(end) - static_cast<double>(midNum));
+  }
+  return text::formatDecimal(std::round(share * 100.0 * 100.0) / 100.0);
+}
+
+void progress_bar(RunContext& context, std::size_t start, std::size_t end, int threadNum, std::size_t midNum) {
+  context.console.write("\r");
+  context.console.write("\n###[" + console::nowtime(context.clock) + "]:线程" + std::to_string(threadNum) +
+                        "【当前进度: " + progressPercent(start, end, threadNum, midNum) + "%】\n\n");
+}
 
 }  // namespace morvane::run

@@ -1,9 +1,13 @@
-// The shop walk: one worker's range of shop positions, every account's turn
-// at each shop. Runs on a worker thread (or the main thread for a one-entry
-// list).
+// The shop walk: one worker's range of shop positions and every account's
+// turn at each shop — single-account mode (one offer query serves the
+// following accounts) or concurrent mode (a task per account and shop). Runs
+// on a worker thread, or on the main thread for a one-entry list. Every
+// failure inside an account's turn is caught there and reported; the walk
+// goes on.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/account.h"
@@ -16,7 +20,15 @@ namespace morvane::run {
 void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, const ShopList& shopids,
                  const std::vector<platform::Account>& accounts, int threadNum);
 
-// The closing progress line of the driver and the walk's progress lines.
+// One account's turn at position ii in concurrent mode.
+void sss(RunContext& context, std::size_t ii, const platform::Account& account, std::size_t endNum, int user_num,
+         const ShopList& shopids, int threadNum, std::size_t userCount);
+
+// Prints "\r", then the progress line of worker threadNum at `start` of
+// `end` (worker 2 measured within its own half, from midNum).
 void progress_bar(RunContext& context, std::size_t start, std::size_t end, int threadNum, std::size_t midNum);
+
+// The percentage progress_bar shows: two decimals, shortest form.
+std::string progressPercent(std::size_t start, std::size_t end, int threadNum, std::size_t midNum);
 
 }  // namespace morvane::run

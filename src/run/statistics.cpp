@@ -17,7 +17,7 @@ std::optional<long long> wholeMember(const records::Record& record, const std::s
 
 void printStatistics(RunContext& context, const std::vector<platform::Account>& accounts) {
   if (!sys::fileExists(records::memoryPath(context.values))) return;
-  const records::Record record = records::getMemory(context.values).value_or(records::Record::object());
+  const records::Record record = context.record.readBack().value_or(records::Record::object());
 
   context.console.message("\n###【本次统计 " + console::nowtime(context.clock) + "】###\n");
   long long allGetBean = 0;

@@ -13,6 +13,9 @@ namespace morvane::sys {
 
 long processId();
 
+// The system's line break in text files ("\n", or "\r\n" on Windows).
+std::string_view lineBreak();
+
 // Flushes a written file to the disk, so that a rename after it never
 // publishes an empty file after a power loss.
 bool syncFile(const std::string& path, std::string& error);

@@ -14,6 +14,8 @@ namespace morvane::sys {
 
 long processId() { return static_cast<long>(::getpid()); }
 
+std::string_view lineBreak() { return "\n"; }
+
 bool syncFile(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {

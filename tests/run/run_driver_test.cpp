@@ -36,25 +36,33 @@ class RunDriverTest : public testkit::RunFixture {
   }
 };
 
+// True when every piece stands in `text`, in this order.
+bool inOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  std::size_t at = 0;
+  for (const std::string& piece : pieces) {
+    at = text.find(piece, at);
+    if (at == std::string::npos) return false;
+    at += piece.size();
+  }
+  return true;
+}
+
 TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
   dir_.write("shopid.txt", "1\n2\n2\n");
   const auto exit = expectExit([&] { start(context_); });
   EXPECT_EQ(exit.code, 0);
   EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
   const std::string banner = scriptHeader("v1.2.0");
-  EXPECT_EQ(printed(), banner +
-                           "\n从本地shopid.txt获取shopid\n"
-                           "获取到店铺数量: 2\n"
-                           "您已设置入会条件：10 京豆\n"
-                           "获取账号...\n"
-                           "您已配置1个账号\n"
-                           "共1个有效账号\n"
-                           "\n------- 入会总耗时 : 0.000 秒 seconds -------\n" +
-                           std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n");
-  EXPECT_EQ(console_.report(),
-            "\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n您已配置1个账号\n共1个有效账号"
-            "\n\n------- 入会总耗时 : 0.000 秒 seconds -------");
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{1, false}}));
+  EXPECT_TRUE(inOrder(
+      printed(), {banner + "\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"
+                           "获取账号...\n您已配置1个账号\n共1个有效账号\n当前模式: 双线程，单账号运行\n",
+                  "线程1【当前进度: 100.0%】\n\n", "线程2【当前进度: 100.0%】\n\n",
+                  "\n------- 入会总耗时 : ", std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n"}))
+      << printed();
+  EXPECT_TRUE(inOrder(console_.report(), {"\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"
+                                          "您已配置1个账号\n共1个有效账号\n当前模式: 双线程，单账号运行",
+                                          "\n\n------- 入会总耗时 : "}))
+      << console_.report();
 }
 
 TEST_F(RunDriverTest, TheBannerIsSevenLinesOfFixedWidth) {
@@ -90,6 +98,7 @@ TEST_F(RunDriverTest, AnEmptyShopFileStopsBeforeTheCountWithCodeTwo) {
 }
 
 TEST_F(RunDriverTest, ARecordFileLeftFromEarlierBringsTheStatistics) {
+  settings_.memory = settings::Flag::True;
   dir_.write("shopid.txt", "1\n2\n");
   dir_.write("log/memory.json", "{}");
   expectExit([&] { start(context_); });

@@ -58,7 +58,10 @@ class RunFixture : public ::testing::Test {
   net::CurlHttpClient http_{trustTestAuthority()};
   platform::Endpoints endpoints_ = platform_.endpoints();
   sys::Random random_{20261215};
-  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_, http_, endpoints_, random_};
+  records::ProgressRecord record_{settings_, values_, console_};
+  records::RecordFiles files_;
+  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_,
+                           http_,     endpoints_,  random_, record_,  files_};
 };
 
 }  // namespace morvane::testkit

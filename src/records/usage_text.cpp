@@ -1,0 +1,72 @@
+#include <string>
+
+#include "records/record_files.h"
+
+namespace morvane::records {
+
+std::string usageText(const std::string& version) {
+  return R"(# Morvane 使用说明
+
+Morvane 用您自己的京东账号加入店铺会员，领取入会赠送的京豆。
+它读取店铺列表与账号 Cookie，检查每个账号，用两个线程遍历店铺，
+入会礼包达到您设置的京豆门槛时入会，记录进度以便中断后继续，
+并在结束时打印统计、推送运行报告。
+
+完整说明见项目仓库的 README.md。
+
+## 文件与文件夹
+
+| 位置 | 内容 |
+|---|---|
+| `MorvaneConfig.ini` | 参数配置（[main] 段） |
+| `shopid.txt` | 店铺 shopid，每行一个 |
+| `Readme.md` | 本说明（record = true 时每次启动写入） |
+| `log/memory.json` | 进度记录：两个线程的位置、各账号累计京豆与入会数 |
+| `log/shopid-日期.txt` | 当天查到有京豆礼包的店铺 |
+| `log/入会N豆以上的shopid-日期.txt` | 礼包达到门槛 N 的店铺 |
+| `log/入会汇总.txt` | 有京豆礼包的店铺，附入会与解绑链接 |
+| `log/可退会账号【昵称】.txt` | 该账号已是会员、可注销后再入会的店铺 |
+
+## 运行环境
+
+Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序没有命令行参数，
+在自身所在的文件夹中工作。
+
+## 参数
+
+| 参数 | 类型 | 含义 |
+|---|---|---|
+| JD_COOKIE | 文本 | 各账号 Cookie：pt_key=…;pt_pin=…; 多个账号用 & 连接 |
+| openCardBean | 整数 | 入会门槛：礼包京豆不少于此数才入会 |
+| sleepNum | 小数（秒） | 两次请求之间的间隔 |
+| record | 开关 | 写入 log/ 下的记录文件与本说明 |
+| onlyRecord | 开关 | 只记录达到门槛的店铺，不入会 |
+| memory | 开关 | 记录进度，中断后从上次位置继续 |
+| printlog | 开关 | true 时隐藏详细日志 |
+| isRemoteSid | 开关 | 使用作者发布的 shopid 列表代替 shopid.txt |
+| TG_BOT_TOKEN / TG_USER_ID | 文本 | Telegram 推送 |
+| TG_PROXY_IP / TG_PROXY_PORT | 文本 | Telegram 推送所用的 HTTP 代理 |
+| TG_API_HOST | 文本 | Telegram Bot API 的替代地址 |
+| PUSH_PLUS_TOKEN | 文本 | PushPlus 推送 |
+| QYWX_AM | 文本 | 企业微信应用推送：corpid,secret,接收人,agentid[,media_id] |
+| Concurrent | 开关 | 所有账号同时处理同一店铺 |
+| BARK | 文本 | Bark 推送 |
+
+## 环境变量
+
+与参数同名的环境变量在读取配置文件之后生效，优先于文件中的值；
+适合在青龙等面板中使用。Cookie 与各类 token 不会显示在日志中。
+
+## 新的 shopid 列表
+
+作者在项目仓库的 publish/shopid.txt 发布最新列表；设置 isRemoteSid = true
+即可在每次运行时自动获取。
+
+## 更新记录
+
+- v1.2.0：双线程遍历，多账号并发模式，进度记忆，四种推送方式。
+
+@Version: )" + version + "\n";
+}
+
+}  // namespace morvane::records
