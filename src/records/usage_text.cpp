@@ -66,7 +66,8 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 
 - v1.2.0：双线程遍历，多账号并发模式，进度记忆，四种推送方式。
 
-@Version: )" + version + "\n";
+@Version: )" +
+         version + "\n";
 }
 
 }  // namespace morvane::records

@@ -98,8 +98,13 @@ void TestPlatform::answerShopPage(const httplib::Request& request, httplib::Resp
   std::optional<std::string> venderId;
   {
     std::lock_guard lock(mutex_);
-    for (const PlatformShop& shop : shops_) {
-      if (shop.shopId == shopId) venderId = shop.venderId;
+    for (PlatformShop& shop : shops_) {
+      if (shop.shopId != shopId) continue;
+      if (shop.pagesWithoutVenderId > 0) {
+        --shop.pagesWithoutVenderId;
+      } else {
+        venderId = shop.venderId;
+      }
     }
   }
   std::string page =
@@ -171,7 +176,11 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
   }
   if (functionId == "bindWithVender") {
     if (shop->rawJoinAnswer) return answerJsonp(response, *shop->rawJoinAnswer, false);
+    const std::string pin = pinInCookie(request.get_header_value("Cookie"));
     Json answer = shop->joinAnswer;
+    for (const std::string& refused : shop->refusedPins) {
+      if (text::percentDecodeUtf8(refused) == pin) answer = joinAnswer("210", "活动太火爆，请稍后再试");
+    }
     if (answer.is_null()) {
       Json firstRule = Json::object();  // the gift is the first bean rule's
       for (const Json& rule : shop->rules.is_array() ? shop->rules : Json::array()) {

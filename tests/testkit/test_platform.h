@@ -34,7 +34,9 @@ struct PlatformShop {
   std::string cardName = "测试旗舰店";
   Json rules = Json::array();                 // interestsRuleList as given
   std::set<std::string> members;              // pins that are members already
-  Json joinAnswer;                            // null: a successful join with the first rule's beans
+  Json joinAnswer;                            // null: a successful join with the first bean rule's beans
+  std::set<std::string> refusedPins;          // their joins are answered busiCode "210"
+  int pagesWithoutVenderId = 0;               // the first pages fetched show no vendor id
   std::optional<std::string> rawOfferAnswer;  // replaces the offer answer's whole text
   std::optional<std::string> rawJoinAnswer;   // replaces the join answer's whole text
 };

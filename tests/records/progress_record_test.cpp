@@ -1,0 +1,194 @@
+#include "records/progress_record.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::records {
+namespace {
+
+TEST(RecordFormatTest, FourBlankIndentInsertionOrderAsciiOnly) {
+  EXPECT_EQ(formatRecord(Record::object()), "{}");
+  Record record = Record::object();
+  record["allShopidNum"] = 120;
+  record["currUser1"] = "京东用户";
+  record["t1_startNum"] = 7;
+  record["😀pin"] = 30;
+  EXPECT_EQ(formatRecord(record),
+            "{\n"
+            "    \"allShopidNum\": 120,\n"
+            "    \"currUser1\": \"\\u4eac\\u4e1c\\u7528\\u6237\",\n"
+            "    \"t1_startNum\": 7,\n"
+            "    \"\\ud83d\\ude00pin\": 30\n"
+            "}");
+}
+
+class ProgressRecordTest : public testkit::RunFixture {
+ protected:
+  void position(std::size_t at, int worker, const std::string& pin) {
+    record_.memoryFun(at, worker, RecordKind::Position, pin, 0, 2, 100);
+  }
+  void join(const std::string& pin, long long beans) { record_.memoryFun(0, 0, RecordKind::Join, pin, beans, 0, 0); }
+  std::string file() const { return dir_.read("log/memory.json"); }
+};
+
+TEST_F(ProgressRecordTest, PositionsAndJoinsAreRewrittenWholeAtEveryCall) {
+  settings_.memory = settings::Flag::True;
+  position(40, 1, "pa");
+  join("pa", 20);
+  position(90, 2, "pb");
+  join("pa", 15);
+  EXPECT_EQ(file(),
+            "{\n    \"allShopidNum\": 100,\n    \"currUser1\": \"pa\",\n    \"t1_startNum\": 40,\n"
+            "    \"allUserCount\": 2,\n    \"pa\": 35,\n    \"pa_ok\": 2,\n    \"currUser2\": \"pb\",\n"
+            "    \"t2_startNum\": 90\n}");
+  EXPECT_EQ((*record_.readBack())["pa"], 35);
+}
+
+TEST_F(ProgressRecordTest, WithoutMemoryOnlyJoinsAreKept) {
+  position(40, 1, "pa");
+  EXPECT_EQ(file(), "{}");
+  join("pa", 20);
+  EXPECT_EQ(file(), "{\n    \"pa\": 20,\n    \"pa_ok\": 1\n}");
+}
+
+TEST_F(ProgressRecordTest, NoLogFolderMeansNoFileAndNoComplaint) {
+  std::filesystem::remove_all(dir_.path() / "log");
+  join("pa", 20);
+  EXPECT_FALSE(dir_.exists("log/memory.json"));
+  EXPECT_EQ(printed(), "");
+}
+
+class ResumeTest : public testkit::RunFixture {
+ protected:
+  ResumeTest() { settings_.memory = settings::Flag::True; }
+
+  // A record left by a run over `shops` shops and the accounts pa and pb.
+  void leaveRecord(long long shops, long long t1, long long t2, const std::string& user1 = "pa",
+                   const std::string& user2 = "pb", long long accounts = 2) {
+    Record record = Record::object();
+    record["allShopidNum"] = shops;
+    record["currUser1"] = user1;
+    record["t1_startNum"] = t1;
+    record["allUserCount"] = accounts;
+    record["currUser2"] = user2;
+    record["t2_startNum"] = t2;
+    record["pa"] = 40;
+    record["pa_ok"] = 2;
+    dir_.write("log/memory.json", formatRecord(record));
+    dir_.write("log/入会汇总.txt", "summary\n");
+  }
+  std::pair<std::size_t, std::size_t> decide(std::vector<std::string> pins = {"pa", "pb"}) {
+    return isMemory(context_, 0, 50, 50, 100, pins);
+  }
+};
+
+TEST_F(ResumeTest, AnInterruptedRunResumesAtItsSavedPositionsWithItsTotals) {
+  leaveRecord(100, 7, 60);
+  EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{7, 60}));
+  EXPECT_EQ(printed(),
+            "已启用记忆功能 memory= True，线程1从第【7】店铺开始\n已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
+  record_.memoryFun(0, 0, RecordKind::Join, "pa", 10, 0, 0);
+  EXPECT_EQ((*record_.readBack())["pa"], 50);
+  EXPECT_EQ((*record_.readBack())["pa_ok"], 3);
+}
+
+TEST_F(ResumeTest, ASavedPositionZeroStaysSilent) {
+  leaveRecord(100, 0, 60);
+  EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 60}));
+  EXPECT_EQ(printed(), "已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
+}
+
+TEST_F(ResumeTest, AChangedListOrAccountSetDiscardsTheRecord) {
+  struct Case {
+    long long shops;
+    std::string user1, user2;
+    long long accounts;
+    std::vector<std::string> pins;
+    std::string printed;
+    bool reported;
+  };
+  const std::string changed = "通知：检测到您配置的CK有变更，本次记忆功能不生效。\n";
+  const Case cases[] = {
+      {101, "pa", "pb", 2, {"pa", "pb"}, "通知：检测到shopid有更新，本次记忆功能不生效。\n", true},
+      {100, "pa", "pb", 3, {"pa", "pb"}, changed, true},
+      {100, "pa", "pb", 2, {"pa", "pc"}, changed, false},  // printed, not reported
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    leaveRecord(c.shops, 7, 60, c.user1, c.user2, c.accounts);
+    EXPECT_EQ(decide(c.pins), (std::pair<std::size_t, std::size_t>{0, 50}));
+    EXPECT_EQ(printed(), c.printed);
+    EXPECT_FALSE(dir_.exists("log/memory.json"));
+    EXPECT_FALSE(dir_.exists("log/入会汇总.txt"));
+  }
+  EXPECT_EQ(console_.report(),
+            "\n通知：检测到shopid有更新，本次记忆功能不生效。\n通知：检测到您配置的CK有变更，本次记忆功能不生效。");
+}
+
+TEST_F(ResumeTest, OneAccountReplacedByAnotherStillResumes) {
+  leaveRecord(100, 7, 60, "pa", "pa", 1);
+  EXPECT_EQ(decide({"pz"}), (std::pair<std::size_t, std::size_t>{7, 60}));
+}
+
+TEST_F(ResumeTest, AnUnusableRecordGivesDefaultsAndDeletesNothing) {
+  Record singleEntry = Record::object();  // a one-entry run never records worker 2
+  singleEntry["allShopidNum"] = 100;
+  singleEntry["currUser1"] = "pa";
+  singleEntry["t1_startNum"] = 0;
+  singleEntry["allUserCount"] = 2;
+  for (const std::string& content : {std::string("{}"), std::string("not json"), formatRecord(singleEntry)}) {
+    dir_.write("log/memory.json", content);
+    EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+    EXPECT_TRUE(dir_.exists("log/memory.json"));
+  }
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(ResumeTest, WithoutMemoryTheRecordAndSummaryAreDeleted) {
+  settings_.memory = settings::Flag::Unset;
+  leaveRecord(100, 7, 60);
+  EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+  EXPECT_FALSE(dir_.exists("log/memory.json"));
+  EXPECT_FALSE(dir_.exists("log/入会汇总.txt"));
+}
+
+TEST_F(ResumeTest, TheAllDonePromptTakesItsAnswers) {
+  const std::string prompt =
+      "\n上次已完成所有shopid，\n\nPs:您可以关注公众号或TG频道获取最新shopid。\n";
+  struct Case {
+    std::string input;
+    std::optional<console::ExitRequest> exit;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"1\n", std::nullopt, "Ok,那就重新跑一次~\n"},
+      {" 1 \n", std::nullopt, "Ok,那就重新跑一次~\n"},
+      {"0\n", console::ExitRequest{0, console::ExitKind::Direct, 10}, "Ok,已退出~\n"},
+      {"2\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
+      {"yes\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
+      {"", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},  // closed input
+  };
+  for (const Case& c : cases) {
+    leaveRecord(100, 49, 99);
+    out_.str("");
+    in_.clear();
+    in_.str(c.input);
+    if (c.exit) {
+      const auto exit = expectExit([&] { decide(); });
+      EXPECT_EQ(exit.code, c.exit->code) << c.input;
+      EXPECT_EQ(exit.kind, c.exit->kind) << c.input;
+      EXPECT_EQ(exit.waitSeconds, c.exit->waitSeconds) << c.input;
+      EXPECT_TRUE(dir_.exists("log/memory.json"));
+    } else {
+      EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+      EXPECT_FALSE(dir_.exists("log/memory.json"));
+    }
+    EXPECT_EQ(printed().rfind(prompt, 0), 0u) << printed();
+    const std::string question = "请输入 0 或 1\n0 : 退出。\n1 : 重新跑一次，以防有漏\n正在等待您的选择：";
+    EXPECT_EQ(printed().substr(printed().find(question) + question.size()), c.reply) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::records

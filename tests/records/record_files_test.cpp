@@ -1,0 +1,85 @@
+#include "records/record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::records {
+namespace {
+
+class RecordFilesTest : public testkit::RunFixture {
+ protected:
+  RecordFilesTest() { settings_.record = settings::Flag::True; }
+};
+
+TEST_F(RecordFilesTest, AppendsLinesUnderLogAndReplacesBesideTheProgram) {
+  files_.outfile(context_, "shopid-2026-03-01.txt", "1001", WriteMode::Append);
+  files_.outfile(context_, "shopid-2026-03-01.txt", "a\n\tb", WriteMode::Append);
+  EXPECT_EQ(dir_.read("log/shopid-2026-03-01.txt"), "1001\na\n\tb\n");
+  files_.outfile(context_, "Readme.md", "old", WriteMode::Replace);
+  files_.outfile(context_, "Readme.md", "new", WriteMode::Replace);
+  EXPECT_EQ(dir_.read("Readme.md"), "new");
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(RecordFilesTest, NothingIsWrittenUnlessRecordIsTrue) {
+  for (const auto flag : {settings::Flag::Unset, settings::Flag::False}) {
+    settings_.record = flag;
+    files_.outfile(context_, "shopid.txt", "1", WriteMode::Append);
+    saveUsageText(context_);
+  }
+  EXPECT_FALSE(dir_.exists("log/shopid.txt"));
+  EXPECT_FALSE(dir_.exists("Readme.md"));
+}
+
+TEST_F(RecordFilesTest, ANameThatCannotBeAFileNameFailsAndWritesNothing) {
+  for (const std::string nickname : {"a/b", "../../escape", "back\\slash"}) {
+    out_.str("");
+    files_.outfile(context_, "可退会账号【" + nickname + "】.txt", "entry", WriteMode::Append);
+    EXPECT_NE(printed().find("无法写入记录文件"), std::string::npos) << nickname;
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path().parent_path())) {
+    if (entry.path().filename().string().find("escape") != std::string::npos) ++files;
+  }
+  EXPECT_EQ(files, 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "log"), {}), 0);
+}
+
+TEST_F(RecordFilesTest, AMissingLogFolderIsAFailureNotCreated) {
+  std::filesystem::remove_all(dir_.path() / "log");
+  files_.outfile(context_, "shopid.txt", "1", WriteMode::Append);
+  EXPECT_NE(printed().find("无法写入"), std::string::npos);
+  EXPECT_FALSE(dir_.exists("log"));
+}
+
+TEST_F(RecordFilesTest, AppendsFromManyThreadsNeverMix) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        files_.outfile(context_, "入会汇总.txt", "[" + std::to_string(t) + "]\n\tline\n\tline", WriteMode::Append);
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  const std::string content = dir_.read("log/入会汇总.txt");
+  std::size_t entries = 0;
+  for (std::size_t at = content.find('['); at != std::string::npos; at = content.find('[', at + 1)) {
+    EXPECT_EQ(content.compare(at + 3, 13, "\n\tline\n\tline\n"), 0);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 400u);
+}
+
+TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersion) {
+  saveUsageText(context_);
+  const std::string text = dir_.read("Readme.md");
+  EXPECT_EQ(text.rfind("# Morvane", 0), 0u);
+  EXPECT_NE(text.find("@Version: v1.2.0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane::records
