@@ -86,8 +86,9 @@ class ResumeTest : public testkit::RunFixture {
 TEST_F(ResumeTest, AnInterruptedRunResumesAtItsSavedPositionsWithItsTotals) {
   leaveRecord(100, 7, 60);
   EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{7, 60}));
-  EXPECT_EQ(printed(),
-            "已启用记忆功能 memory= True，线程1从第【7】店铺开始\n已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
+  EXPECT_EQ(
+      printed(),
+      "已启用记忆功能 memory= True，线程1从第【7】店铺开始\n已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
   record_.memoryFun(0, 0, RecordKind::Join, "pa", 10, 0, 0);
   EXPECT_EQ((*record_.readBack())["pa"], 50);
   EXPECT_EQ((*record_.readBack())["pa_ok"], 3);
@@ -154,8 +155,7 @@ TEST_F(ResumeTest, WithoutMemoryTheRecordAndSummaryAreDeleted) {
 }
 
 TEST_F(ResumeTest, TheAllDonePromptTakesItsAnswers) {
-  const std::string prompt =
-      "\n上次已完成所有shopid，\n\nPs:您可以关注公众号或TG频道获取最新shopid。\n";
+  const std::string prompt = "\n上次已完成所有shopid，\n\nPs:您可以关注公众号或TG频道获取最新shopid。\n";
   struct Case {
     std::string input;
     std::optional<console::ExitRequest> exit;

@@ -1,0 +1,189 @@
+#include "run/shop_walk.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::run {
+namespace {
+
+using testkit::beanRule;
+using testkit::Json;
+
+class ShopWalkTest : public testkit::RunFixture {
+ protected:
+  ShopWalkTest() {
+    settings_.record = settings::Flag::True;
+    settings_.printlog = settings::Flag::False;
+    for (const auto& account : platformAccounts_) {
+      platform_.addAccount(account);
+      accounts_.push_back({account.cookie(), *account.nickname, account.pin});
+    }
+  }
+
+  // One shop, S1 with vendor 7001, giving 20 beans through activity 9001.
+  testkit::PlatformShop shop() const {
+    testkit::PlatformShop s = testkit::shopWith("S1", "7001");
+    s.rules = Json::array({beanRule(20, 9001)});
+    return s;
+  }
+  void walk(const std::string& shops, int worker = 1, std::size_t from = 0) {
+    const ShopList list = ShopList::fromLines(shops);
+    OpenVipCrad(context_, from, list.size(), list, accounts_, worker);
+  }
+  std::size_t count(const std::string& piece) const {
+    std::size_t n = 0;
+    const std::string text = printed();
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  }
+  std::size_t lines(const std::string& file) const {
+    const std::string content = dir_.read("log/" + file);
+    return static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+  }
+
+  const std::vector<testkit::PlatformAccount> platformAccounts_ = {
+      {"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
+  std::vector<platform::Account> accounts_;
+};
+
+TEST_F(ShopWalkTest, SingleModeJoinsEveryAccountWithOneQuery) {
+  platform_.addShop(shop());
+  walk("S1");
+  EXPECT_EQ(platform_.calls("getShopOpenCardInfo").size(), 1u);
+  const auto joins = platform_.calls("bindWithVender");
+  ASSERT_EQ(joins.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(joins[i].header("Cookie"), accounts_[i].cookie);
+  EXPECT_EQ(platform_.requestsTo("/").size(), 3u);  // the vendor id is looked up at every turn
+  EXPECT_EQ(count("当前模式: 双线程，单账号运行"), 1u);
+  for (const char* total : {"账号1:【甲】累计获得：20 京豆", "账号2:【乙】累计获得：20 京豆", "账号3:【丙】累计获得：20 京豆"}) {
+    EXPECT_EQ(count(total), 1u) << total;
+  }
+  EXPECT_EQ(lines("shopid-2026-03-01.txt"), 1u);
+  EXPECT_EQ(lines("入会10豆以上的shopid-2026-03-01.txt"), 1u);
+  EXPECT_EQ(lines("入会汇总.txt"), 3u);  // one three-line entry
+}
+
+TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesAgain) {
+  testkit::PlatformShop s = shop();
+  for (const auto& account : platformAccounts_) s.members.insert(account.pin);
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(platform_.calls("getShopOpenCardInfo").size(), 3u);
+  EXPECT_TRUE(platform_.calls("bindWithVender").empty());
+  const std::string text = printed();
+  const auto first = text.find("[账号：甲]:您已经是本店会员");
+  const auto second = text.find("[账号：乙]:您已经是本店会员");
+  const auto third = text.find("[账号：丙]:您已经是本店会员");
+  EXPECT_TRUE(first < second && second < third && third != std::string::npos) << text;
+  for (const char* name : {"甲", "乙", "丙"}) {
+    EXPECT_TRUE(dir_.exists(std::string("log/可退会账号【") + name + "】.txt")) << name;
+  }
+  EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);  // one line per query
+}
+
+TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActivity) {
+  testkit::PlatformShop s = shop();
+  s.refusedPins.insert("jd_a");
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(platform_.calls("getShopOpenCardInfo").size(), 1u);
+  const auto joins = platform_.calls("bindWithVender");
+  ASSERT_EQ(joins.size(), 3u);
+  for (const auto& join : joins) EXPECT_NE(join.rawQuery.find("%22activityId%22%3A9001%2C"), std::string::npos);
+  EXPECT_EQ(count("\t\t└账号1【甲】:活动太火爆，请稍后再试"), 1u);
+  const auto record = record_.readBack();
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->contains("jd_a"));
+  EXPECT_EQ((*record)["jd_b"], 20);
+  EXPECT_EQ((*record)["jd_c_ok"], 1);
+}
+
+TEST_F(ShopWalkTest, SingleModeAFirstAccountFailingBeforeItsQueryLeavesTheQueryToAccountTwo) {
+  testkit::PlatformShop s = shop();
+  s.pagesWithoutVenderId = 1;
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(count("获取店铺 venderId 失败"), 1u);
+  EXPECT_EQ(count("\t└查询入会礼包"), 0u);  // reserved for account 1
+  EXPECT_EQ(count("\t└账号2【乙】测试旗舰店:入会赠送【20豆】，可入会"), 1u);
+  EXPECT_FALSE(dir_.exists("log/入会汇总.txt"));
+  EXPECT_EQ(platform_.calls("bindWithVender").size(), 2u);
+}
+
+TEST_F(ShopWalkTest, AnEmptyEntryIsSkippedByEveryAccountWithoutARequest) {
+  walk("\n");
+  EXPECT_TRUE(platform_.server().requests().empty());
+  EXPECT_EQ(printed(), "当前模式: 双线程，单账号运行\n");
+}
+
+TEST_F(ShopWalkTest, ConcurrentModePausesAfterEachStartAndEachWait) {
+  settings_.Concurrent = settings::Flag::True;
+  settings_.sleepNum = 0.5;
+  walk("");  // one empty entry: the tasks do nothing, only the walk pauses
+  EXPECT_EQ(clock_.sleeps(), std::vector<testkit::Sleep>(6, {0.5, false}));
+  EXPECT_EQ(printed(), "当前模式: 双线程，多账号并发运行\n");
+}
+
+TEST_F(ShopWalkTest, ConcurrentModeEveryAccountQueriesAndRecordsOnItsOwn) {
+  settings_.Concurrent = settings::Flag::True;
+  platform_.addShop(shop());
+  walk("S1");
+  const auto queries = platform_.calls("getShopOpenCardInfo");
+  ASSERT_EQ(queries.size(), 3u);
+  std::set<std::string> cookies;
+  for (const auto& query : queries) cookies.insert(query.header("Cookie"));
+  EXPECT_EQ(cookies.size(), 3u);  // each with its own cookie
+  EXPECT_EQ(platform_.calls("bindWithVender").size(), 3u);
+  EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);
+  EXPECT_EQ(lines("入会10豆以上的shopid-2026-03-01.txt"), 3u);
+  EXPECT_EQ(lines("入会汇总.txt"), 3u);  // one entry, from account 1
+  const auto record = record_.readBack();
+  ASSERT_TRUE(record);
+  for (const char* pin : {"jd_a", "jd_b", "jd_c"}) EXPECT_EQ((*record)[pin], 20) << pin;
+}
+
+TEST_F(ShopWalkTest, ConcurrentModePrintsOnlyTheFirstAccountsErrors) {
+  settings_.Concurrent = settings::Flag::True;
+  platform_.addShop(testkit::shopWith("S1", std::nullopt));
+  walk("S1");
+  EXPECT_EQ(count("【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n获取店铺 venderId 失败"), 1u);
+  EXPECT_EQ(count("获取店铺 venderId 失败"), 1u);
+}
+
+TEST_F(ShopWalkTest, ProgressLinesAtMultiplesOfTenForEveryTurn) {
+  walk(std::string(11, '\n'), 1, 10);  // twelve empty entries, position 10 only
+  EXPECT_EQ(count("\r\n###[2026-03-01 08:00:00]:线程1【当前进度: 83.33%】\n\n"), 3u);
+  out_.str("");
+  walk(std::string(11, '\n'), 1, 11);
+  EXPECT_EQ(count("当前进度"), 0u);
+  settings_.Concurrent = settings::Flag::True;
+  out_.str("");
+  walk(std::string(11, '\n'), 2, 10);
+  EXPECT_EQ(count("线程2【当前进度"), 1u);  // only account 1's task prints it
+}
+
+TEST(ProgressPercentTest, WorkerTwoCountsWithinItsOwnHalf) {
+  struct Case {
+    std::size_t start, end;
+    int worker;
+    std::size_t mid;
+    const char* percent;
+  };
+  const Case cases[] = {
+      {10, 100, 1, 50, "10.0"}, {60, 100, 2, 50, "20.0"}, {1, 1, 1, 1, "100.0"},
+      {1, 1, 2, 1, "100.0"},    {1, 1, 2, 7, "100.0"},    {10, 37, 1, 18, "27.03"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(progressPercent(c.start, c.end, c.worker, c.mid), c.percent);
+}
+
+TEST_F(ShopWalkTest, WithoutMemoryTheRecordHoldsJoinsOnly) {
+  testkit::PlatformShop s = shop();
+  s.rules = Json::array({beanRule(5, 9001)});  // below the threshold: no join
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(dir_.read("log/memory.json"), "{}");
+}
+
+}  // namespace
+}  // namespace morvane::run
