@@ -42,8 +42,7 @@ class ShopWalkTest : public testkit::RunFixture {
     return static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
   }
 
-  const std::vector<testkit::PlatformAccount> platformAccounts_ = {
-      {"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
+  const std::vector<testkit::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
   std::vector<platform::Account> accounts_;
 };
 
@@ -56,7 +55,8 @@ TEST_F(ShopWalkTest, SingleModeJoinsEveryAccountWithOneQuery) {
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(joins[i].header("Cookie"), accounts_[i].cookie);
   EXPECT_EQ(platform_.requestsTo("/").size(), 3u);  // the vendor id is looked up at every turn
   EXPECT_EQ(count("当前模式: 双线程，单账号运行"), 1u);
-  for (const char* total : {"账号1:【甲】累计获得：20 京豆", "账号2:【乙】累计获得：20 京豆", "账号3:【丙】累计获得：20 京豆"}) {
+  for (const char* total :
+       {"账号1:【甲】累计获得：20 京豆", "账号2:【乙】累计获得：20 京豆", "账号3:【丙】累计获得：20 京豆"}) {
     EXPECT_EQ(count(total), 1u) << total;
   }
   EXPECT_EQ(lines("shopid-2026-03-01.txt"), 1u);
@@ -147,7 +147,8 @@ TEST_F(ShopWalkTest, ConcurrentModePrintsOnlyTheFirstAccountsErrors) {
   settings_.Concurrent = settings::Flag::True;
   platform_.addShop(testkit::shopWith("S1", std::nullopt));
   walk("S1");
-  EXPECT_EQ(count("【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n获取店铺 venderId 失败"), 1u);
+  EXPECT_EQ(count("【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n获取店铺 venderId 失败"),
+            1u);
   EXPECT_EQ(count("获取店铺 venderId 失败"), 1u);
 }
 

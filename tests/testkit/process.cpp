@@ -66,6 +66,8 @@ bool Process::waitForOutput(std::string_view text, std::chrono::milliseconds tim
 
 void Process::interrupt() { ::kill(pid_, SIGINT); }
 
+void Process::kill() { ::kill(pid_, SIGKILL); }
+
 int Process::waitForExit(std::chrono::milliseconds timeout) {
   if (exited_) return exitCode_;
   const auto deadline = std::chrono::steady_clock::now() + timeout;

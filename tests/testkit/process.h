@@ -25,6 +25,8 @@ class Process {
   bool waitForOutput(std::string_view text, std::chrono::milliseconds timeout);
   // Sends a console interrupt (SIGINT).
   void interrupt();
+  // Kills the program at once (SIGKILL), as a crash or a lost machine would.
+  void kill();
   // The exit code, or -1 when the program had to be killed after `timeout`.
   int waitForExit(std::chrono::milliseconds timeout);
   std::string output();
