@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "records/progress_record.h"
 #include "testkit/process.h"
@@ -107,6 +108,23 @@ TEST_F(ResumeRunTest, AKilledRunResumesWhereItStoppedAndCountsItsEarlierJoins) {
   EXPECT_NE(third.output().find("上次已完成所有shopid，"), std::string::npos) << third.output();
   third.interrupt();
   EXPECT_EQ(third.waitForExit(20s), 3);
+}
+
+TEST_F(ResumeRunTest, AnInterruptDuringTheWalkGoesOnToTheReportWhileTheWorkersWalk) {
+  testkit::Process program = start();
+  ASSERT_TRUE(program.waitForOutput("累计获得", 60s)) << program.output();
+  program.interrupt();
+  ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
+  const std::string output = program.output();
+  EXPECT_NE(output.find("###【本次统计 "), std::string::npos) << output;
+  EXPECT_EQ(output.find("【当前进度: 100.0%】"), std::string::npos);  // the closing progress lines are skipped
+  // The workers go on joining while the program waits to end.
+  const std::size_t joinsAtReport = platform_.calls("bindWithVender").size();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_GT(platform_.calls("bindWithVender").size(), joinsAtReport);
+  program.interrupt();
+  EXPECT_EQ(program.waitForExit(20s), 0);
+  EXPECT_NO_THROW(record());  // ended between two rewrites: still a whole record
 }
 
 }  // namespace
