@@ -9,6 +9,7 @@
 #include "sys/signals.h"
 #include "sys/system.h"
 #include "text/decimal.h"
+#include "text/lines.h"
 
 namespace morvane::records {
 namespace {
@@ -73,18 +74,7 @@ void askAfterFinishedRun(run::RunContext& context) {
 std::string memoryPath(const settings::RunValues& values) { return values.pwd + "log/memory.json"; }
 
 std::string formatRecord(const Record& record) {
-  std::string text = record.dump(4, ' ', /*ensure_ascii=*/true);
-  const std::string_view lineBreak = sys::lineBreak();
-  if (lineBreak == "\n") return text;
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') {
-      out += lineBreak;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return text::withLineBreaks(record.dump(4, ' ', /*ensure_ascii=*/true), sys::lineBreak());
 }
 
 std::optional<Record> getMemory(const settings::RunValues& values) {

@@ -7,23 +7,10 @@
 #include "run/run_context.h"
 #include "sys/files.h"
 #include "sys/system.h"
+#include "text/lines.h"
 
 namespace morvane::records {
 namespace {
-
-std::string withSystemLineBreaks(const std::string& text) {
-  const std::string_view lineBreak = sys::lineBreak();
-  if (lineBreak == "\n") return text;
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') {
-      out += lineBreak;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 // A name that would leave its folder (a path separator, a parent step) or
 // that no file system takes (a NUL) cannot name a record file.
@@ -56,7 +43,7 @@ void RecordFiles::outfile(run::RunContext& context, const std::string& filename,
     return;
   }
   std::lock_guard lock(mutex_);
-  const std::string content = withSystemLineBreaks(text);
+  const std::string content = text::withLineBreaks(text, sys::lineBreak());
   const bool written = mode == WriteMode::Append ? appendLine(context.values.pwd + "log/" + filename, content, error)
                                                  : sys::replaceFile(context.values.pwd + filename, content, error);
   if (!written) context.console.print(error);

@@ -8,4 +8,17 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
+std::string withLineBreaks(std::string_view text, std::string_view lineBreak) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\n') {
+      out += lineBreak;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace morvane::text

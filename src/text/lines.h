@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,5 +25,8 @@ void forEachLine(std::string_view text, Visit&& visit) {
 }
 
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The text with every "\n" written as `lineBreak`.
+std::string withLineBreaks(std::string_view text, std::string_view lineBreak);
 
 }  // namespace morvane::text

@@ -27,12 +27,7 @@ class ProgramTest : public ::testing::Test {
   // authority as its trust store.
   testkit::Process start(std::map<std::string, std::string> env = {}) {
     env["PATH"] = "/usr/bin:/bin";
-    env["SSL_CERT_FILE"] = testkit::testCertificates().caFile;
-    const std::string host = platform_.server().hostPort();
-    for (const char* role : {"MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST",
-                             "MORVANE_HOME_HOST"}) {
-      env[role] = host;
-    }
+    env.merge(platform_.environment());
     return testkit::Process((app_.path() / "morvane").string(), elsewhere_.path().string(), env);
   }
 

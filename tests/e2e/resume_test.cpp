@@ -44,12 +44,8 @@ class ResumeRunTest : public ::testing::Test {
   }
 
   testkit::Process start() {
-    std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"},
-                                              {"SSL_CERT_FILE", testkit::testCertificates().caFile}};
-    for (const char* role : {"MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST",
-                             "MORVANE_HOME_HOST"}) {
-      env[role] = platform_.server().hostPort();
-    }
+    std::map<std::string, std::string> env = platform_.environment();
+    env["PATH"] = "/usr/bin:/bin";
     return testkit::Process((app_.path() / "morvane").string(), app_.path().parent_path().string(), env);
   }
 

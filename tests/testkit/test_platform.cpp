@@ -74,6 +74,15 @@ platform::Endpoints TestPlatform::endpoints() const {
   return {host, host, host, host, host};
 }
 
+std::map<std::string, std::string> TestPlatform::environment() const {
+  std::map<std::string, std::string> env = {{"SSL_CERT_FILE", testCertificates().caFile}};
+  for (const char* role :
+       {"MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST", "MORVANE_HOME_HOST"}) {
+    env[role] = server_.hostPort();
+  }
+  return env;
+}
+
 std::vector<RecordedRequest> TestPlatform::calls(const std::string& functionId) const {
   std::vector<RecordedRequest> found;
   for (const RecordedRequest& request : server_.requests()) {

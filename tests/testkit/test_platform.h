@@ -59,6 +59,9 @@ class TestPlatform {
   void addShop(const PlatformShop& shop);
   // Every endpoint role on this server.
   platform::Endpoints endpoints() const;
+  // The environment a run of the real program needs to use this platform:
+  // the endpoint overrides and the test authority as its trust store.
+  std::map<std::string, std::string> environment() const;
   HttpsServer& server() { return server_; }
   const HttpsServer& server() const { return server_; }
 
