@@ -82,6 +82,20 @@ TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesA
   EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);  // one line per query
 }
 
+TEST_F(ShopWalkTest, ANicknameThatCannotNameAFileFailsItsAppendAndTheWalkGoesOn) {
+  accounts_[0].userName = "a/../../b";
+  testkit::PlatformShop s = shop();
+  s.members.insert("jd_a");
+  s.members.insert("jd_b");
+  s.members.insert("jd_c");
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(count("无法写入记录文件【可退会账号【a/../../b】.txt】"), 1u);
+  EXPECT_EQ(platform_.calls("getShopOpenCardInfo").size(), 3u);  // accounts 2 and 3 still get their turns
+  EXPECT_TRUE(dir_.exists("log/可退会账号【丙】.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "b】.txt"));
+}
+
 TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActivity) {
   testkit::PlatformShop s = shop();
   s.refusedPins.insert("jd_a");
