@@ -10,6 +10,7 @@
 #include "console/delayed_exit.h"
 #include "net/curl_http_client.h"
 #include "platform/endpoints.h"
+#include "push/push_services.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "run/run_context.h"
@@ -28,6 +29,7 @@ int main(int, char** argv) {
   net::CurlHttpClient http(net::transportOptionsFromEnvironment());
   const platform::Endpoints endpoints = platform::endpointsFromEnvironment(sys::environmentVariable);
   sys::Random random;
+  const push::PushServices pushServices = push::pushServicesFromEnvironment(sys::environmentVariable);
   // Declared out here: workers cut loose by an interrupt use them until the
   // process ends, which happens without leaving this scope.
   std::optional<settings::StartUp> startUp;
@@ -38,7 +40,7 @@ int main(int, char** argv) {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
     record.emplace(startUp->settings, startUp->values, console);
     context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
-                                    endpoints, random, *record, files});
+                                    endpoints, random, *record, files, pushServices});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "net/http_client.h"
 #include "platform/endpoints.h"
+#include "push/push_services.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "settings/run_values.h"
@@ -30,6 +31,10 @@ struct RunContext {
   sys::Random& random;
   records::ProgressRecord& record;
   records::RecordFiles& files;
+  const push::PushServices& pushServices;
+  // The push footer from the maker's notice; set on the main thread before
+  // any worker starts, read-only afterwards.
+  std::string footer = {};
 };
 
 }  // namespace morvane::run

@@ -32,6 +32,25 @@ std::string percentEncode(std::string_view text) {
   return out;
 }
 
+std::string queryEncode(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ', start)) {
+    out += percentEncode(text.substr(start, blank - start)) + "+";
+    start = blank + 1;
+  }
+  return out + percentEncode(text.substr(start));
+}
+
+std::string queryString(std::initializer_list<std::pair<std::string_view, std::string_view>> parameters) {
+  std::string out;
+  for (const auto& [key, value] : parameters) {
+    if (!out.empty()) out += '&';
+    out += queryEncode(key) + "=" + queryEncode(value);
+  }
+  return out;
+}
+
 std::string percentDecodeUtf8(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -60,8 +60,9 @@ class RunFixture : public ::testing::Test {
   sys::Random random_{20261215};
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_;
-  run::RunContext context_{settings_, notifyMode_, values_, console_, clock_,
-                           http_,     endpoints_,  random_, record_,  files_};
+  push::PushServices pushServices_;
+  run::RunContext context_{settings_,  notifyMode_, values_, console_, clock_,       http_,
+                           endpoints_, random_,     record_, files_,   pushServices_};
 };
 
 }  // namespace morvane::testkit

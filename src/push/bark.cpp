@@ -1,0 +1,31 @@
+#include "platform/json_reading.h"
+#include "push/channels.h"
+#include "text/percent.h"
+
+namespace morvane::push {
+
+void bark_push(run::RunContext& context, const std::string& title, const std::string& content) {
+  console::Console& out = context.console;
+  out.print("\n");
+  if (context.settings.BARK.empty()) {
+    out.print("bark服务的bark_token未设置!!\n取消推送");
+    return;
+  }
+  out.print("bark服务启动");
+  // The key and title go in as they are (the client encodes what may not
+  // stand in an address); the content is encoded here so that it stays one
+  // path segment.
+  net::HttpRequest request;
+  request.url = context.pushServices.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  const net::HttpResult result = context.http.send(request);
+  const auto answer = result.response ? platform::parseJson(result.response->body) : std::nullopt;
+  const platform::Json* code = answer ? platform::memberAt(*answer, {"code"}) : nullptr;
+  if (code == nullptr) {
+    out.print(!result.response ? result.error : "Bark 的应答中没有 code");
+    out.print("Bark推送失败！");
+    return;
+  }
+  out.print(code->is_number() && *code == 200 ? "推送成功！" : "推送失败！");
+}
+
+}  // namespace morvane::push

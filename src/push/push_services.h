@@ -1,0 +1,22 @@
+// The base addresses of the push services ("https://host[:port]", no final
+// "/"): the real services unless replaced through the environment. Never
+// printed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace morvane::push {
+
+struct PushServices {
+  std::string telegram = "https://api.telegram.org";     // MORVANE_TELEGRAM_URL (TG_API_HOST wins)
+  std::string pushplus = "https://www.pushplus.plus";    // MORVANE_PUSHPLUS_URL
+  std::string bark = "https://api.day.app";              // MORVANE_BARK_URL
+  std::string wecom = "https://qyapi.weixin.qq.com";     // MORVANE_WECOM_URL
+};
+
+PushServices pushServicesFromEnvironment(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup);
+
+}  // namespace morvane::push

@@ -1,0 +1,38 @@
+#include "platform/json_reading.h"
+#include "push/channels.h"
+#include "push/json_body.h"
+
+namespace morvane::push {
+
+void pushplus_bot(run::RunContext& context, const std::string& title, const std::string& content) {
+  console::Console& out = context.console;
+  out.print("\n");
+  if (context.settings.PUSH_PLUS_TOKEN.empty()) {
+    out.print("PUSHPLUS服务的token未设置!!\n取消推送");
+    return;
+  }
+  out.print("PUSHPLUS服务启动");
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = context.pushServices.pushplus + "/send";
+  request.headers = {{"Content-Type", "application/json"}};
+  nlohmann::ordered_json body;
+  body["token"] = context.settings.PUSH_PLUS_TOKEN;
+  body["title"] = title;
+  body["content"] = content;
+  request.body = spacedJson(body);
+  const net::HttpResult result = context.http.send(request);
+  if (!result.response) {
+    out.print(result.error);
+    return;
+  }
+  const auto answer = platform::parseJson(result.response->body);
+  const platform::Json* code = answer ? platform::memberAt(*answer, {"code"}) : nullptr;
+  if (code == nullptr) {
+    out.print("PUSHPLUS 的应答中没有 code");
+    return;
+  }
+  out.print(code->is_number() && *code == 200 ? "推送成功！" : "推送失败！");
+}
+
+}  // namespace morvane::push

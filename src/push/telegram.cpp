@@ -1,0 +1,41 @@
+#include "platform/json_reading.h"
+#include "push/channels.h"
+#include "text/percent.h"
+
+namespace morvane::push {
+
+void telegram_bot(run::RunContext& context, const std::string& title, const std::string& content) {
+  const settings::Settings& settings = context.settings;
+  console::Console& out = context.console;
+  out.print("\n");
+  if (settings.TG_BOT_TOKEN.empty() || settings.TG_USER_ID.empty()) {
+    out.print("tg服务的bot_token或者user_id未设置!!\n取消推送");
+    return;
+  }
+  out.print("tg服务启动");
+  const std::string base = settings.TG_API_HOST.empty() ? context.pushServices.telegram : settings.TG_API_HOST;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage?" +
+                text::queryString({{"chat_id", settings.TG_USER_ID},
+                                   {"text", title + "\n\n" + content},
+                                   {"disable_web_page_preview", "true"}});
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
+    request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;
+  }
+  const net::HttpResult result = context.http.send(request);
+  const auto answer = result.response ? platform::parseJson(result.response->body) : std::nullopt;
+  if (!answer) {
+    out.print("推送失败！");
+    return;
+  }
+  const platform::Json* ok = platform::memberAt(*answer, {"ok"});
+  if (ok == nullptr) {
+    out.print("Telegram 的应答中没有 ok");
+    return;
+  }
+  out.print(*ok == true ? "推送成功！" : "推送失败！");
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,129 @@
+#include "push/wecom.h"
+
+#include <vector>
+
+#include "platform/json_reading.h"
+#include "push/channels.h"
+#include "push/json_body.h"
+#include "text/percent.h"
+
+namespace morvane::push {
+namespace {
+
+// Every part between commas, empty ones included; blanks are kept.
+std::vector<std::string> splitAtCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
+    parts.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// The text member `name` of a JSON answer.
+std::optional<std::string> textMember(const net::HttpResult& result, const char* name, std::string& error) {
+  if (!result.response) {
+    error = result.error;
+    return std::nullopt;
+  }
+  const auto answer = platform::parseJson(result.response->body);
+  const platform::Json* member = answer ? platform::memberAt(*answer, {name}) : nullptr;
+  if (member == nullptr || !member->is_string()) {
+    error = std::string("企业微信的应答中没有 ") + name;
+    return std::nullopt;
+  }
+  return member->get<std::string>();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+WeCom::WeCom(std::string corpid, std::string corpsecret, std::string agentid, net::HttpClient& http,
+             std::string baseUrl)
+    : CORPID(std::move(corpid)),
+      CORPSECRET(std::move(corpsecret)),
+      AGENTID(std::move(agentid)),
+      http_(http),
+      baseUrl_(std::move(baseUrl)) {}
+
+std::optional<std::string> WeCom::get_access_token(std::string& error) {
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = baseUrl_ + "/cgi-bin/gettoken?" + text::queryString({{"corpid", CORPID}, {"corpsecret", CORPSECRET}});
+  return textMember(http_.send(request), "access_token", error);
+}
+
+std::optional<std::string> WeCom::sendMessage(const std::string& body, std::string& error) {
+  const auto token = get_access_token(error);
+  if (!token) return std::nullopt;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = baseUrl_ + "/cgi-bin/message/send?access_token=" + *token;
+  request.body = body;
+  return textMember(http_.send(request), "errmsg", error);
+}
+
+std::optional<std::string> WeCom::send_text(const std::string& message, const std::string& touser,
+                                            std::string& error) {
+  nlohmann::ordered_json body;
+  body["touser"] = touser;
+  body["msgtype"] = "text";
+  body["agentid"] = AGENTID;
+  body["text"] = {{"content", message}};
+  body["safe"] = "0";
+  return sendMessage(spacedJson(body), error);
+}
+
+std::optional<std::string> WeCom::send_mpnews(const std::string& title, const std::string& message,
+                                              const std::string& media_id, const std::string& touser,
+                                              std::string& error) {
+  nlohmann::ordered_json article;
+  article["title"] = title;
+  article["thumb_media_id"] = media_id;
+  article["author"] = "Author";
+  article["content_source_url"] = "";
+  article["content"] = replaceAll(message, "\n", "<br/>");
+  article["digest"] = message;
+  nlohmann::ordered_json body;
+  body["touser"] = touser;
+  body["msgtype"] = "mpnews";
+  body["agentid"] = AGENTID;
+  body["mpnews"] = {{"articles", nlohmann::ordered_json::array({article})}};
+  return sendMessage(spacedJson(body), error);
+}
+
+void wecom_app(run::RunContext& context, const std::string& title, const std::string& content) {
+  console::Console& out = context.console;
+  if (context.settings.QYWX_AM.empty()) {
+    out.print("QYWX_AM 并未设置！！\n取消推送");
+    return;
+  }
+  const std::vector<std::string> parts = splitAtCommas(context.settings.QYWX_AM);
+  if (parts.size() != 4 && parts.size() != 5) {
+    out.print("QYWX_AM 设置错误！！\n取消推送");
+    return;
+  }
+  WeCom wecom(parts[0], parts[1], parts[3], context.http, context.pushServices.wecom);
+  const std::string& users = parts[2];
+  const std::string media = parts.size() == 5 ? parts[4] : "";
+  std::string error;
+  const auto result = media.empty() ? wecom.send_text(title + "\n\n" + content, users, error)
+                                    : wecom.send_mpnews(title, content, media, users, error);
+  if (!result) {
+    out.print(error);
+  } else if (*result == "ok") {
+    out.print("推送成功！");
+  } else {
+    out.print("推送失败！错误信息如下：\n " + *result);
+  }
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,34 @@
+// The Enterprise WeChat (WeCom) application-message client: a fresh access
+// token for every message (none is kept), then a text message or an article
+// card. The secret and the token travel only in request addresses and are
+// never printed. Failures come back as nullopt with `error` set.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "net/http_client.h"
+
+namespace morvane::push {
+
+class WeCom {
+ public:
+  WeCom(std::string corpid, std::string corpsecret, std::string agentid, net::HttpClient& http, std::string baseUrl);
+
+  std::optional<std::string> get_access_token(std::string& error);
+  // The answer's errmsg.
+  std::optional<std::string> send_text(const std::string& message, const std::string& touser, std::string& error);
+  std::optional<std::string> send_mpnews(const std::string& title, const std::string& message,
+                                         const std::string& media_id, const std::string& touser, std::string& error);
+
+ private:
+  std::optional<std::string> sendMessage(const std::string& body, std::string& error);
+
+  const std::string CORPID;
+  const std::string CORPSECRET;
+  const std::string AGENTID;
+  net::HttpClient& http_;
+  const std::string baseUrl_;
+};
+
+}  // namespace morvane::push
