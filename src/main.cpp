@@ -30,6 +30,7 @@ int main(int, char** argv) {
   const platform::Endpoints endpoints = platform::endpointsFromEnvironment(sys::environmentVariable);
   sys::Random random;
   const push::PushServices pushServices = push::pushServicesFromEnvironment(sys::environmentVariable);
+  const run::MakerAddresses maker = run::makerAddressesFromEnvironment(sys::environmentVariable);
   // Declared out here: workers cut loose by an interrupt use them until the
   // process ends, which happens without leaving this scope.
   std::optional<settings::StartUp> startUp;
@@ -40,7 +41,7 @@ int main(int, char** argv) {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
     record.emplace(startUp->settings, startUp->values, console);
     context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
-                                    endpoints, random, *record, files, pushServices});
+                                    endpoints, random, *record, files, pushServices, maker});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

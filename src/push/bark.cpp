@@ -16,7 +16,8 @@ void bark_push(run::RunContext& context, const std::string& title, const std::st
   // stand in an address); the content is encoded here so that it stays one
   // path segment.
   net::HttpRequest request;
-  request.url = context.pushServices.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  request.url =
+      context.pushServices.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? platform::parseJson(result.response->body) : std::nullopt;
   const platform::Json* code = answer ? platform::memberAt(*answer, {"code"}) : nullptr;

@@ -2,8 +2,7 @@
 
 namespace morvane::push {
 
-PushServices pushServicesFromEnvironment(
-    const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+PushServices pushServicesFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup) {
   PushServices services;
   const auto take = [&](const char* name, std::string& base) {
     if (const auto value = lookup(name); value && !value->empty()) base = *value;

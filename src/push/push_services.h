@@ -10,13 +10,12 @@
 namespace morvane::push {
 
 struct PushServices {
-  std::string telegram = "https://api.telegram.org";     // MORVANE_TELEGRAM_URL (TG_API_HOST wins)
-  std::string pushplus = "https://www.pushplus.plus";    // MORVANE_PUSHPLUS_URL
-  std::string bark = "https://api.day.app";              // MORVANE_BARK_URL
-  std::string wecom = "https://qyapi.weixin.qq.com";     // MORVANE_WECOM_URL
+  std::string telegram = "https://api.telegram.org";   // MORVANE_TELEGRAM_URL (TG_API_HOST wins)
+  std::string pushplus = "https://www.pushplus.plus";  // MORVANE_PUSHPLUS_URL
+  std::string bark = "https://api.day.app";            // MORVANE_BARK_URL
+  std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL
 };
 
-PushServices pushServicesFromEnvironment(
-    const std::function<std::optional<std::string>(const std::string&)>& lookup);
+PushServices pushServicesFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup);
 
 }  // namespace morvane::push

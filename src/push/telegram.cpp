@@ -16,10 +16,10 @@ void telegram_bot(run::RunContext& context, const std::string& title, const std:
   const std::string base = settings.TG_API_HOST.empty() ? context.pushServices.telegram : settings.TG_API_HOST;
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage?" +
-                text::queryString({{"chat_id", settings.TG_USER_ID},
-                                   {"text", title + "\n\n" + content},
-                                   {"disable_web_page_preview", "true"}});
+  request.url =
+      base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage?" +
+      text::queryString(
+          {{"chat_id", settings.TG_USER_ID}, {"text", title + "\n\n" + content}, {"disable_web_page_preview", "true"}});
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
     request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;

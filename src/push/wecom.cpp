@@ -71,8 +71,7 @@ std::optional<std::string> WeCom::sendMessage(const std::string& body, std::stri
   return textMember(http_.send(request), "errmsg", error);
 }
 
-std::optional<std::string> WeCom::send_text(const std::string& message, const std::string& touser,
-                                            std::string& error) {
+std::optional<std::string> WeCom::send_text(const std::string& message, const std::string& touser, std::string& error) {
   nlohmann::ordered_json body;
   body["touser"] = touser;
   body["msgtype"] = "text";

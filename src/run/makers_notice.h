@@ -1,16 +1,30 @@
-// The maker's notice, shown at start, and the maker's published shop list.
-// Main thread.
+// The maker's notice, read at every start, and the maker's published shop
+// list. Main thread.
 #pragma once
+
+#include <optional>
+#include <string>
 
 #include "run/run_context.h"
 #include "run/shop_list.h"
 
 namespace morvane::run {
 
-// Shows the notice, waits as it says, keeps its footer, or ends the run.
+inline constexpr int kNoticeStopExitCode = 666;
+inline constexpr int kNoShopListExitCode = 999;
+// "该内容无法显示" answers are fetched again, at most this often in all.
+inline constexpr int kMaxNoticeFetches = 10;
+
+// The text at `address`, whatever the status; nullopt (its failure printed)
+// when the request fails.
+std::optional<std::string> gettext(RunContext& context, const std::string& address);
+
+// Shows the notice, waits as it says and keeps its footer, or ends the run
+// (code 666).
 void isUpdate(RunContext& context);
 
-// The maker's published shop list; ends the run (code 999) when unreachable.
+// The maker's published shop list, split at "\n"; ends the run (code 999)
+// when it cannot be fetched.
 ShopList getRemoteShopid(RunContext& context);
 
 }  // namespace morvane::run

@@ -14,6 +14,7 @@
 #include "push/push_services.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
+#include "run/maker_addresses.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "sys/random.h"
@@ -32,6 +33,7 @@ struct RunContext {
   records::ProgressRecord& record;
   records::RecordFiles& files;
   const push::PushServices& pushServices;
+  const MakerAddresses& maker;
   // The push footer from the maker's notice; set on the main thread before
   // any worker starts, read-only afterwards.
   std::string footer = {};

@@ -26,6 +26,18 @@ ShopList ShopList::fromLines(std::string text) {
   return list;
 }
 
+ShopList ShopList::fromLineFeeds(std::string text) {
+  ShopList list;
+  list.text_ = std::move(text);
+  std::size_t start = 0;
+  for (std::size_t i = list.text_.find('\n'); i != std::string::npos; i = list.text_.find('\n', start)) {
+    list.spans_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i - start)});
+    start = i + 1;
+  }
+  list.spans_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(list.text_.size() - start)});
+  return list;
+}
+
 void ShopList::removeDuplicates() {
   // Open addressing over a flat table of (hash, entry index) slots: one
   // cache-friendly probe per entry, string comparison only on equal hashes.

@@ -20,6 +20,9 @@ class ShopList {
   // final line break gives a final empty entry, a byte-order mark stays on
   // the first entry. Texts of 4 GiB or more are refused by getShopID.
   static ShopList fromLines(std::string text);
+  // Entries are the pieces between "\n" only: a "\r" stays at the end of
+  // its entry; a final "\n" gives a final empty entry.
+  static ShopList fromLineFeeds(std::string text);
 
   std::size_t size() const { return spans_.size(); }
   std::string_view operator[](std::size_t position) const {

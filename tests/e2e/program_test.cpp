@@ -51,7 +51,8 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
   const std::string output = program.output();
   EXPECT_EQ(output.find("参数配置有误"), std::string::npos) << output;
-  EXPECT_NE(output.find("@Version: v1.2.0\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"),
+  EXPECT_NE(output.find("@Version: v1.2.0\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: "
+                        "2\n您已设置入会条件：10 京豆\n"),
             std::string::npos)
       << output;
   EXPECT_NE(output.find("您已配置3个账号\n账号2【jd_expired】Cookie 已失效！请重新获取。\n共2个有效账号\n"),

@@ -61,8 +61,9 @@ class RunFixture : public ::testing::Test {
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_;
   push::PushServices pushServices_;
-  run::RunContext context_{settings_,  notifyMode_, values_, console_, clock_,       http_,
-                           endpoints_, random_,     record_, files_,   pushServices_};
+  run::MakerAddresses maker_{platform_.noticeUrl(), platform_.shopListUrl()};
+  run::RunContext context_{settings_,  notifyMode_, values_, console_, clock_,        http_,
+                           endpoints_, random_,     record_, files_,   pushServices_, maker_};
 };
 
 }  // namespace morvane::testkit

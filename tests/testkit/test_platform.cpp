@@ -51,7 +51,34 @@ Json joinAnswer(const std::string& busiCode, const std::string& message) {
   return {{"success", busiCode == "0"}, {"busiCode", busiCode}, {"message", message}, {"result", nullptr}};
 }
 
-TestPlatform::TestPlatform() {
+std::string noticeWith(const Json& changes) {
+  Json notice = {{"isEnable", 100},       {"version", "v1.2.0"},    {"info", "新版本说明"},
+                 {"readme1", "欢迎使用"}, {"readme2", " Morvane"},  {"readme3", "！"},
+                 {"m", "本程序已停用"},   {"footer", "—— Morvane"}, {"s", 0}};
+  for (const auto& [key, value] : changes.items()) {
+    if (value.is_null()) {
+      notice.erase(key);
+    } else {
+      notice[key] = value;
+    }
+  }
+  return notice.dump();
+}
+
+TestPlatform::TestPlatform() : notice_(noticeWith()) {
+  server_.get("/publish/notice.json", [this](const httplib::Request&, httplib::Response& r) {
+    std::lock_guard lock(mutex_);
+    r.set_content(notice_, "application/json");
+  });
+  server_.get("/publish/shopid.txt", [this](const httplib::Request&, httplib::Response& r) {
+    std::lock_guard lock(mutex_);
+    if (shopList_) {
+      r.set_content(*shopList_, "text/plain");
+    } else {
+      r.status = 500;
+      r.set_content("", "text/plain");
+    }
+  });
   server_.get("/", [this](const httplib::Request& q, httplib::Response& r) { answerShopPage(q, r); });
   server_.get("/user_new/info/GetJDUserInfoUnion",
               [this](const httplib::Request& q, httplib::Response& r) { answerUserInfo(q, r); });
@@ -62,6 +89,16 @@ TestPlatform::TestPlatform() {
 void TestPlatform::addAccount(const PlatformAccount& account) {
   std::lock_guard lock(mutex_);
   accounts_[text::percentDecodeUtf8(account.pin)] = account;
+}
+
+void TestPlatform::setNotice(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  notice_ = text;
+}
+
+void TestPlatform::setShopList(const std::optional<std::string>& text) {
+  std::lock_guard lock(mutex_);
+  shopList_ = text;
 }
 
 void TestPlatform::addShop(const PlatformShop& shop) {
@@ -75,7 +112,9 @@ platform::Endpoints TestPlatform::endpoints() const {
 }
 
 std::map<std::string, std::string> TestPlatform::environment() const {
-  std::map<std::string, std::string> env = {{"SSL_CERT_FILE", testCertificates().caFile}};
+  std::map<std::string, std::string> env = {{"SSL_CERT_FILE", testCertificates().caFile},
+                                            {"MORVANE_NOTICE_URL", noticeUrl()},
+                                            {"MORVANE_SHOPLIST_URL", shopListUrl()}};
   for (const char* role :
        {"MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST", "MORVANE_HOME_HOST"}) {
     env[role] = server_.hostPort();

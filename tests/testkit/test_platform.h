@@ -44,6 +44,9 @@ struct PlatformShop {
 // A shop with its vendor id and the defaults for everything else.
 PlatformShop shopWith(const std::string& shopId, const std::optional<std::string>& venderId);
 
+// A notice that lets the run go on, with the given members replaced.
+std::string noticeWith(const Json& changes = Json::object());
+
 // A rule giving `beans` beans through activity `activityId`.
 Json beanRule(long long beans, long long activityId);
 // A coupon rule (no beans).
@@ -56,6 +59,13 @@ class TestPlatform {
   TestPlatform();
 
   void addAccount(const PlatformAccount& account);
+  // The maker's notice (a run-anyway notice with footer "—— Morvane" until
+  // set) and shop list (nullopt: the list answers nothing, the connection is
+  // cut).
+  void setNotice(const std::string& text);
+  void setShopList(const std::optional<std::string>& text);
+  std::string noticeUrl() const { return server_.baseUrl() + "/publish/notice.json"; }
+  std::string shopListUrl() const { return server_.baseUrl() + "/publish/shopid.txt"; }
   void addShop(const PlatformShop& shop);
   // Every endpoint role on this server.
   platform::Endpoints endpoints() const;
@@ -78,6 +88,8 @@ class TestPlatform {
   mutable std::mutex mutex_;
   std::map<std::string, PlatformAccount> accounts_;  // by pin; guarded by mutex_
   std::vector<PlatformShop> shops_;                  // guarded by mutex_
+  std::string notice_;                               // guarded by mutex_
+  std::optional<std::string> shopList_ = "";         // guarded by mutex_
   HttpsServer server_;
 };
 

@@ -1,0 +1,30 @@
+// Where the maker publishes the notice and the shop list. The built-in
+// addresses are stored as Base64 text of the full address and decoded just
+// before a request; MORVANE_NOTICE_URL and MORVANE_SHOPLIST_URL replace them.
+// Never printed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace morvane::run {
+
+// The project's publish/ folder.
+inline constexpr char kNoticeAddressBase64[] =
+    "aHR0cHM6Ly9yYXcuZ2l0aHVidXNlcmNvbnRlbnQuY29tL21vcnZhbmUvbW9ydmFuZS9tYWluL3B1Ymxpc2gvbm90aWNlLmpzb24=";
+inline constexpr char kShopListAddressBase64[] =
+    "aHR0cHM6Ly9yYXcuZ2l0aHVidXNlcmNvbnRlbnQuY29tL21vcnZhbmUvbW9ydmFuZS9tYWluL3B1Ymxpc2gvc2hvcGlkLnR4dA==";
+
+struct MakerAddresses {
+  std::string noticeOverride;    // MORVANE_NOTICE_URL; empty: the built-in address
+  std::string shopListOverride;  // MORVANE_SHOPLIST_URL; empty: the built-in address
+
+  std::string notice() const;
+  std::string shopList() const;
+};
+
+MakerAddresses makerAddressesFromEnvironment(
+    const std::function<std::optional<std::string>(const std::string&)>& lookup);
+
+}  // namespace morvane::run
