@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "push/channels.h"
+#include "push/dispatch.h"
+#include "testkit/run_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+using testkit::RecordedRequest;
+
+// The four push services on one loopback server, with answers to choose.
+class PushTest : public testkit::RunFixture {
+ protected:
+  PushTest() {
+    const auto answer = [this](const std::string* text) {
+      return [this, text](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(answersMutex_);
+        response.set_content(*text, "application/json");
+      };
+    };
+    services_.post("/bot.*/sendMessage", answer(&telegramAnswer_));
+    services_.post("/send", answer(&pushplusAnswer_));
+    services_.post("/cgi-bin/gettoken", answer(&tokenAnswer_));
+    services_.post("/cgi-bin/message/send", answer(&wecomAnswer_));
+    services_.get(R"(/[\s\S]*)", answer(&barkAnswer_));
+    services_.start();
+    pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()};
+  }
+
+  RecordedRequest only() {
+    const auto requests = services_.requests();
+    EXPECT_EQ(requests.size(), 1u);
+    return requests.empty() ? RecordedRequest{} : requests[0];
+  }
+  void expectNoSecretPrinted() {
+    for (const char* secret : {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123"}) {
+      EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
+    }
+  }
+
+  testkit::HttpsServer services_;
+  std::mutex answersMutex_;
+  std::string telegramAnswer_ = R"({"ok":true,"result":{"message_id":7}})";
+  std::string pushplusAnswer_ = R"({"code":200,"msg":"请求成功","data":"x"})";
+  std::string barkAnswer_ = R"({"code":200,"message":"success"})";
+  std::string tokenAnswer_ = R"({"errcode":0,"errmsg":"ok","access_token":"tok123","expires_in":7200})";
+  std::string wecomAnswer_ = R"({"errcode":0,"errmsg":"ok"})";
+};
+
+TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
+  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  settings_.BARK = "barkkey";
+  notifyMode_ = {"pushplus", "bark"};
+  context_.footer = "尾注";
+  send(context_, "T", "C");
+  const auto requests = services_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].path, "/send");
+  EXPECT_NE(requests[0].body.find(R"("content": "C\n\n\u5c3e\u6ce8")"), std::string::npos) << requests[0].body;
+  EXPECT_EQ(requests[1].path, "/barkkey/T/C%0A%0A%E5%B0%BE%E6%B3%A8");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n\n\nbark服务启动\n推送成功！\n");
+  expectNoSecretPrinted();
+}
+
+TEST_F(PushTest, NothingIsSentWithoutChannels) {
+  send(context_, "T", "C");
+  EXPECT_TRUE(services_.requests().empty());
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(PushTest, TelegramSendsItsParametersInTheQuery) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
+  telegram_bot(context_, "【Morvane】", "a b/c");
+  const RecordedRequest request = only();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
+  EXPECT_EQ(request.rawQuery,
+            "chat_id=42&text=%E3%80%90Morvane%E3%80%91%0A%0Aa+b%2Fc&disable_web_page_preview=true");
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.header("Accept"), "");
+  EXPECT_EQ(request.body, "");
+  EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
+  expectNoSecretPrinted();
+}
+
+TEST_F(PushTest, TelegramOutcomes) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  struct Case {
+    std::string answer;
+    const char* line;
+  };
+  const Case cases[] = {{R"({"ok":false,"description":"Forbidden"})", "推送失败！"},
+                        {"<html>bad gateway</html>", "推送失败！"},
+                        {R"({"result":1})", "Telegram 的应答中没有 ok"}};
+  for (const Case& c : cases) {
+    out_.str("");
+    telegramAnswer_ = c.answer;
+    telegram_bot(context_, "T", "C");
+    EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
+  }
+  out_.str("");
+  settings_.TG_USER_ID.clear();
+  telegram_bot(context_, "T", "C");
+  EXPECT_EQ(printed(), "\n\ntg服务的bot_token或者user_id未设置!!\n取消推送\n");
+}
+
+TEST_F(PushTest, AGivenTelegramHostReplacesTheBotApi) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_API_HOST = services_.baseUrl();
+  pushServices_.telegram = "https://127.0.0.1:1";  // would fail if used
+  telegram_bot(context_, "T", "C");
+  EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
+}
+
+TEST_F(PushTest, PushPlusSendsItsBodyByteForByte) {
+  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  pushplus_bot(context_, "标题", "第一行\n第二行 \"引号\"");
+  const RecordedRequest request = only();
+  EXPECT_EQ(request.path, "/send");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
+  EXPECT_EQ(request.body,
+            R"({"token": "pptoken", "title": "\u6807\u9898", "content": "\u7b2c\u4e00\u884c\n\u7b2c\u4e8c\u884c \"\u5f15\u53f7\""})");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n");
+  out_.str("");
+  pushplusAnswer_ = R"({"code":"200"})";
+  pushplus_bot(context_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\n");
+  out_.str("");
+  settings_.PUSH_PLUS_TOKEN.clear();
+  pushplus_bot(context_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
+}
+
+TEST_F(PushTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
+  settings_.BARK = "barkkey";
+  bark_push(context_, "【Morvane】Cookie 已失效！", "账号1 a/b");
+  EXPECT_EQ(only().path,
+            "/barkkey/%E3%80%90Morvane%E3%80%91Cookie%20%E5%B7%B2%E5%A4%B1%E6%95%88%EF%BC%81/"
+            "%E8%B4%A6%E5%8F%B71+a%2Fb");
+  EXPECT_EQ(printed(), "\n\nbark服务启动\n推送成功！\n");
+  out_.str("");
+  services_.setResetConnections(true);
+  bark_push(context_, "T", "C");
+  EXPECT_EQ(printed().rfind("\n\nbark服务启动\n请求失败", 0), 0u) << printed();
+  EXPECT_NE(printed().find("\nBark推送失败！\n"), std::string::npos);
+  expectNoSecretPrinted();
+}
+
+TEST_F(PushTest, WeComTakesFourOrFiveParts) {
+  for (const char* setting : {"corp,corpsecret,@all", "corp,corpsecret,@all,1000002,media,extra"}) {
+    out_.str("");
+    settings_.QYWX_AM = setting;
+    wecom_app(context_, "T", "C");
+    EXPECT_EQ(printed(), "QYWX_AM 设置错误！！\n取消推送\n") << setting;
+  }
+  settings_.QYWX_AM.clear();
+  out_.str("");
+  wecom_app(context_, "T", "C");
+  EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
+  EXPECT_TRUE(services_.requests().empty());
+}
+
+TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
+  for (const char* setting : {"corp,corpsecret,@all,1000002", "corp,corpsecret,@all,1000002,"}) {
+    services_.clearRequests();
+    out_.str("");
+    settings_.QYWX_AM = setting;
+    wecom_app(context_, "标题", "内容");
+    const auto requests = services_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/cgi-bin/gettoken");
+    EXPECT_EQ(requests[0].rawQuery, "corpid=corp&corpsecret=corpsecret");
+    EXPECT_EQ(requests[1].path, "/cgi-bin/message/send");
+    EXPECT_EQ(requests[1].rawQuery, "access_token=tok123");
+    EXPECT_EQ(requests[1].header("Content-Type"), "");
+    EXPECT_EQ(requests[1].body,
+              R"({"touser": "@all", "msgtype": "text", "agentid": "1000002", "text": {"content": "\u6807\u9898\n\n\u5185\u5bb9"}, "safe": "0"})");
+    EXPECT_EQ(printed(), "推送成功！\n");
+    expectNoSecretPrinted();
+  }
+}
+
+TEST_F(PushTest, WeComSendsAnArticleWhenGivenAMediaId) {
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
+  wecom_app(context_, "T", "a\nb");
+  const auto requests = services_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body,
+            R"({"touser": "@all", "msgtype": "mpnews", "agentid": "1000002", "mpnews": {"articles": [{"title": "T", )"
+            R"("thumb_media_id": "media9", "author": "Author", "content_source_url": "", "content": "a<br/>b", )"
+            R"("digest": "a\nb"}]}})");
+}
+
+TEST_F(PushTest, WeComReportsTheServersRefusal) {
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
+  wecom_app(context_, "T", "C");
+  EXPECT_EQ(printed(), "推送失败！错误信息如下：\n not allow to access from your ip\n");
+  out_.str("");
+  tokenAnswer_ = R"({"errcode":40001,"errmsg":"invalid credential"})";
+  wecom_app(context_, "T", "C");
+  EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n");
+  expectNoSecretPrinted();
+}
+
+// A real HTTP proxy on loopback: tinyproxy, started for the test.
+class TinyProxy {
+ public:
+  explicit TinyProxy(const testkit::TempDir& dir) {
+    port_ = freePort();
+    const std::string config = dir.pwd() + "tinyproxy.conf";
+    std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                          << "LogFile \"" << dir.pwd() << "tinyproxy.log\"\nLogLevel Connect\n"
+                          << "PidFile \"" << dir.pwd() << "tinyproxy.pid\"\nAllow 127.0.0.1\n";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string output = dir.pwd() + "tinyproxy.out";
+      if (std::freopen(output.c_str(), "w", stdout) == nullptr || std::freopen(output.c_str(), "a", stderr) == nullptr) {
+        ::_exit(126);
+      }
+      ::execl("/usr/bin/tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 100 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~TinyProxy() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+  // Something accepts connections on the port.
+  bool listening() const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+  }
+
+ private:
+  static int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+  }
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST_F(PushTest, TelegramGoesThroughTheGivenProxy) {
+  if (::access("/usr/bin/tinyproxy", X_OK) != 0) GTEST_SKIP() << "tinyproxy is not installed";
+  TinyProxy proxy(dir_);
+  ASSERT_TRUE(proxy.listening());
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_PROXY_IP = "127.0.0.1";
+  settings_.TG_PROXY_PORT = std::to_string(proxy.port());
+  telegram_bot(context_, "T", "C");
+  EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
+  EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
+  EXPECT_NE((dir_.read("tinyproxy.log") + dir_.read("tinyproxy.out")).find("CONNECT 127.0.0.1:"), std::string::npos)
+      << dir_.read("tinyproxy.out");
+}
+
+}  // namespace
+}  // namespace morvane::push

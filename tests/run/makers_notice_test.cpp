@@ -1,0 +1,120 @@
+#include "run/makers_notice.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/run_fixture.h"
+
+namespace morvane::run {
+namespace {
+
+using testkit::Json;
+using testkit::noticeWith;
+
+class MakersNoticeTest : public testkit::RunFixture {
+ protected:
+  std::vector<std::string> entries(const ShopList& list) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list[i]);
+    return out;
+  }
+};
+
+TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
+  for (const int isEnable : {51, 149}) {
+    out_.str("");
+    platform_.setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
+    isUpdate(context_);
+    EXPECT_EQ(printed(), "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
+    EXPECT_EQ(context_.footer, "—— Morvane");
+  }
+  EXPECT_EQ(console_.report(), "\n欢迎使用 Morvane！\n欢迎使用 Morvane！");
+  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{2.5, true}, {2.5, true}}));
+}
+
+TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
+  platform_.setNotice(noticeWith({{"version", "v1.3.0"}}));
+  isUpdate(context_);
+  EXPECT_EQ(printed(), "\n当前最新版本：【v1.3.0】\n\n新版本说明\n\n欢迎使用 Morvane！\n");
+}
+
+TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
+  for (const int isEnable : {50, 150, 0}) {
+    out_.str("");
+    platform_.setNotice(noticeWith({{"isEnable", isEnable}}));
+    const auto exit = expectExit([&] { isUpdate(context_); });
+    EXPECT_EQ(exit.code, 666);
+    EXPECT_EQ(exit.kind, console::ExitKind::Direct);
+    EXPECT_EQ(printed(), "本程序已停用\n") << isEnable;
+  }
+  EXPECT_EQ(clock_.sleeps().back(), (testkit::Sleep{300, true}));
+}
+
+TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
+  struct Case {
+    std::string notice;
+    std::string printedBefore;
+  };
+  const Case cases[] = {
+      {noticeWith({{"footer", nullptr}}), ""},
+      {noticeWith({{"footer", 5}}), ""},
+      {noticeWith({{"isEnable", "100"}}), ""},
+      {noticeWith({{"s", "3"}}), ""},
+      {"[1, 2]", ""},
+      {"not json", ""},
+      {noticeWith({{"s", -1}}), "欢迎使用 Morvane！\n"},  // the texts come first
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    platform_.setNotice(c.notice);
+    const auto exit = expectExit([&] { isUpdate(context_); });
+    EXPECT_EQ(exit.code, 666) << c.notice;
+    EXPECT_EQ(exit.kind, console::ExitKind::Direct);
+    EXPECT_EQ(exit.waitSeconds, 10);
+    EXPECT_EQ(printed(), c.printedBefore + "请检查您的环境/版本是否正常！\n") << c.notice;
+  }
+}
+
+TEST_F(MakersNoticeTest, AnInterruptDuringTheWaitIsAFailure) {
+  platform_.setNotice(noticeWith({{"s", 30}}));
+  clock_.interruptAtWait(0);
+  const auto exit = expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(exit.code, 666);
+  EXPECT_EQ(printed(), "欢迎使用 Morvane！\n请检查您的环境/版本是否正常！\n");
+}
+
+TEST_F(MakersNoticeTest, AnUnreachableNoticeEndsTheRun) {
+  maker_.noticeOverride = "https://127.0.0.1:1/notice.json";
+  const auto exit = expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(exit.code, 666);
+  EXPECT_NE(printed().find("请求失败"), std::string::npos);
+}
+
+TEST_F(MakersNoticeTest, AnUnavailableAnswerIsFetchedAgainTenTimesAtMost) {
+  platform_.setNotice("该内容无法显示");
+  expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(platform_.requestsTo("/publish/notice.json").size(), 10u);
+}
+
+TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"1\n2\n", {"1", "2", ""}}, {"", {""}}, {"1\r\n2", {"1\r", "2"}}, {" 3 ", {" 3 "}}};
+  for (const Case& c : cases) {
+    platform_.setShopList(c.text);
+    EXPECT_EQ(entries(getRemoteShopid(context_)), c.entries) << c.text;
+  }
+}
+
+TEST_F(MakersNoticeTest, AnUnreachableListEndsWithCode999) {
+  platform_.server().setResetConnections(true);
+  const auto exit = expectExit([&] { getRemoteShopid(context_); });
+  EXPECT_EQ(exit.code, 999);
+  EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
+  EXPECT_NE(printed().find("无法从远程获取shopid\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace morvane::run
