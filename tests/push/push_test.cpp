@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <thread>
-
 #include "push/channels.h"
 #include "push/dispatch.h"
 #include "testkit/run_fixture.h"
+#include "testkit/test_push_services.h"
+#include "testkit/tiny_proxy.h"
 
 namespace morvane::push {
 namespace {
@@ -22,21 +14,7 @@ using testkit::RecordedRequest;
 // The four push services on one loopback server, with answers to choose.
 class PushTest : public testkit::RunFixture {
  protected:
-  PushTest() {
-    const auto answer = [this](const std::string* text) {
-      return [this, text](const httplib::Request&, httplib::Response& response) {
-        std::lock_guard lock(answersMutex_);
-        response.set_content(*text, "application/json");
-      };
-    };
-    services_.post("/bot.*/sendMessage", answer(&telegramAnswer_));
-    services_.post("/send", answer(&pushplusAnswer_));
-    services_.post("/cgi-bin/gettoken", answer(&tokenAnswer_));
-    services_.post("/cgi-bin/message/send", answer(&wecomAnswer_));
-    services_.get(R"(/[\s\S]*)", answer(&barkAnswer_));
-    services_.start();
-    pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()};
-  }
+  PushTest() { pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()}; }
 
   RecordedRequest only() {
     const auto requests = services_.requests();
@@ -49,13 +27,12 @@ class PushTest : public testkit::RunFixture {
     }
   }
 
-  testkit::HttpsServer services_;
-  std::mutex answersMutex_;
-  std::string telegramAnswer_ = R"({"ok":true,"result":{"message_id":7}})";
-  std::string pushplusAnswer_ = R"({"code":200,"msg":"请求成功","data":"x"})";
-  std::string barkAnswer_ = R"({"code":200,"message":"success"})";
-  std::string tokenAnswer_ = R"({"errcode":0,"errmsg":"ok","access_token":"tok123","expires_in":7200})";
-  std::string wecomAnswer_ = R"({"errcode":0,"errmsg":"ok"})";
+  testkit::TestPushServices pushes_;
+  testkit::HttpsServer& services_ = pushes_.server();
+  std::string& telegramAnswer_ = pushes_.telegramAnswer;
+  std::string& pushplusAnswer_ = pushes_.pushplusAnswer;
+  std::string& tokenAnswer_ = pushes_.tokenAnswer;
+  std::string& wecomAnswer_ = pushes_.wecomAnswer;
 };
 
 TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
@@ -87,8 +64,7 @@ TEST_F(PushTest, TelegramSendsItsParametersInTheQuery) {
   const RecordedRequest request = only();
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
-  EXPECT_EQ(request.rawQuery,
-            "chat_id=42&text=%E3%80%90Morvane%E3%80%91%0A%0Aa+b%2Fc&disable_web_page_preview=true");
+  EXPECT_EQ(request.rawQuery, "chat_id=42&text=%E3%80%90Morvane%E3%80%91%0A%0Aa+b%2Fc&disable_web_page_preview=true");
   EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(request.header("Accept"), "");
   EXPECT_EQ(request.body, "");
@@ -133,8 +109,9 @@ TEST_F(PushTest, PushPlusSendsItsBodyByteForByte) {
   const RecordedRequest request = only();
   EXPECT_EQ(request.path, "/send");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
-  EXPECT_EQ(request.body,
-            R"({"token": "pptoken", "title": "\u6807\u9898", "content": "\u7b2c\u4e00\u884c\n\u7b2c\u4e8c\u884c \"\u5f15\u53f7\""})");
+  EXPECT_EQ(
+      request.body,
+      R"({"token": "pptoken", "title": "\u6807\u9898", "content": "\u7b2c\u4e00\u884c\n\u7b2c\u4e8c\u884c \"\u5f15\u53f7\""})");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n");
   out_.str("");
   pushplusAnswer_ = R"({"code":"200"})";
@@ -188,8 +165,9 @@ TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
     EXPECT_EQ(requests[1].path, "/cgi-bin/message/send");
     EXPECT_EQ(requests[1].rawQuery, "access_token=tok123");
     EXPECT_EQ(requests[1].header("Content-Type"), "");
-    EXPECT_EQ(requests[1].body,
-              R"({"touser": "@all", "msgtype": "text", "agentid": "1000002", "text": {"content": "\u6807\u9898\n\n\u5185\u5bb9"}, "safe": "0"})");
+    EXPECT_EQ(
+        requests[1].body,
+        R"({"touser": "@all", "msgtype": "text", "agentid": "1000002", "text": {"content": "\u6807\u9898\n\n\u5185\u5bb9"}, "safe": "0"})");
     EXPECT_EQ(printed(), "推送成功！\n");
     expectNoSecretPrinted();
   }
@@ -218,62 +196,9 @@ TEST_F(PushTest, WeComReportsTheServersRefusal) {
   expectNoSecretPrinted();
 }
 
-// A real HTTP proxy on loopback: tinyproxy, started for the test.
-class TinyProxy {
- public:
-  explicit TinyProxy(const testkit::TempDir& dir) {
-    port_ = freePort();
-    const std::string config = dir.pwd() + "tinyproxy.conf";
-    std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                          << "LogFile \"" << dir.pwd() << "tinyproxy.log\"\nLogLevel Connect\n"
-                          << "PidFile \"" << dir.pwd() << "tinyproxy.pid\"\nAllow 127.0.0.1\n";
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string output = dir.pwd() + "tinyproxy.out";
-      if (std::freopen(output.c_str(), "w", stdout) == nullptr || std::freopen(output.c_str(), "a", stderr) == nullptr) {
-        ::_exit(126);
-      }
-      ::execl("/usr/bin/tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (int i = 0; i < 100 && !listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ~TinyProxy() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  int port() const { return port_; }
-  // Something accepts connections on the port.
-  bool listening() const {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-  }
-
- private:
-  static int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-  }
-  int port_ = 0;
-  pid_t pid_ = -1;
-};
-
 TEST_F(PushTest, TelegramGoesThroughTheGivenProxy) {
-  if (::access("/usr/bin/tinyproxy", X_OK) != 0) GTEST_SKIP() << "tinyproxy is not installed";
-  TinyProxy proxy(dir_);
+  if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
+  testkit::TinyProxy proxy(dir_);
   ASSERT_TRUE(proxy.listening());
   settings_.TG_BOT_TOKEN = "123:tgtoken";
   settings_.TG_USER_ID = "42";

@@ -100,8 +100,7 @@ TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
     std::string text;
     std::vector<std::string> entries;
   };
-  const Case cases[] = {
-      {"1\n2\n", {"1", "2", ""}}, {"", {""}}, {"1\r\n2", {"1\r", "2"}}, {" 3 ", {" 3 "}}};
+  const Case cases[] = {{"1\n2\n", {"1", "2", ""}}, {"", {""}}, {"1\r\n2", {"1\r", "2"}}, {" 3 ", {" 3 "}}};
   for (const Case& c : cases) {
     platform_.setShopList(c.text);
     EXPECT_EQ(entries(getRemoteShopid(context_)), c.entries) << c.text;
