@@ -51,7 +51,8 @@ TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
   program.interrupt();
   EXPECT_EQ(program.waitForExit(20s), 0);
 
-  EXPECT_NE(output.find("\n当前最新版本：【v9.9.9】\n\n新版本说明\n\n欢迎使用 Morvane！\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("\n当前最新版本：【v9.9.9】\n\n新版本说明\n\n欢迎使用 Morvane！\n"), std::string::npos)
+      << output;
   std::vector<std::string> paths;
   for (const auto& request : pushes.server().requests()) paths.push_back(request.path.substr(0, 9));
   // The expired account, then the report: PushPlus, Telegram, WeCom (token, send), Bark.
