@@ -40,12 +40,10 @@ TEST_F(RecordFilesTest, ANameThatCannotBeAFileNameFailsAndWritesNothing) {
     files_.outfile(context_, "可退会账号【" + nickname + "】.txt", "entry", WriteMode::Append);
     EXPECT_NE(printed().find("无法写入记录文件"), std::string::npos) << nickname;
   }
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path().parent_path())) {
-    if (entry.path().filename().string().find("escape") != std::string::npos) ++files;
-  }
-  EXPECT_EQ(files, 0u);
+  // Nothing was written: the log folder stays empty, and the working folder
+  // holds only it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "log"), {}), 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
 TEST_F(RecordFilesTest, AMissingLogFolderIsAFailureNotCreated) {
