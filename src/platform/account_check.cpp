@@ -16,7 +16,6 @@ constexpr char kFormatError[] = "cookie 格式错误！...本次操作已退出"
 constexpr char kExpiredTitle[] = "【Morvane】Cookie 已失效！";
 constexpr int kNoSegmentExitCode = 4;
 constexpr int kNoValidAccountExitCode = 3;
-constexpr double kPlatformTimeoutSeconds = 60;
 
 RE2::Options segmentOptions() {
   RE2::Options options;

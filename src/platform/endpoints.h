@@ -10,6 +10,9 @@
 
 namespace morvane::platform {
 
+// Time limit of every platform request.
+inline constexpr double kPlatformTimeoutSeconds = 60;
+
 struct Endpoints {
   std::string shopSite = "shop.m.jd.com";          // MORVANE_SHOP_HOST: shop pages
   std::string memberSite = "shopmember.m.jd.com";  // MORVANE_MEMBER_HOST: card pages, cancel address

@@ -41,6 +41,4 @@ OfferOutcome getShopOpenCardInfo(run::RunContext& context, const std::string& ve
 std::string joinAddress(const run::RunContext& context, const std::string& shopId);
 std::string cancelAddress(const run::RunContext& context, const std::string& venderId);
 
-inline constexpr double kPlatformTimeoutSeconds = 60;
-
 }  // namespace morvane::platform
