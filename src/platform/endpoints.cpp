@@ -2,16 +2,13 @@
 
 namespace morvane::platform {
 
-Endpoints endpointsFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+Endpoints endpointsFromEnvironment(const sys::EnvironmentLookup& lookup) {
   Endpoints endpoints;
-  const auto take = [&](const char* name, std::string& host) {
-    if (const auto value = lookup(name); value && !value->empty()) host = *value;
-  };
-  take("MORVANE_SHOP_HOST", endpoints.shopSite);
-  take("MORVANE_MEMBER_HOST", endpoints.memberSite);
-  take("MORVANE_API_HOST", endpoints.apiHost);
-  take("MORVANE_USERINFO_HOST", endpoints.userInfoHost);
-  take("MORVANE_HOME_HOST", endpoints.homeSite);
+  sys::overrideFromEnvironment(lookup, "MORVANE_SHOP_HOST", endpoints.shopSite);
+  sys::overrideFromEnvironment(lookup, "MORVANE_MEMBER_HOST", endpoints.memberSite);
+  sys::overrideFromEnvironment(lookup, "MORVANE_API_HOST", endpoints.apiHost);
+  sys::overrideFromEnvironment(lookup, "MORVANE_USERINFO_HOST", endpoints.userInfoHost);
+  sys::overrideFromEnvironment(lookup, "MORVANE_HOME_HOST", endpoints.homeSite);
   return endpoints;
 }
 

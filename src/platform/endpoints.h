@@ -4,9 +4,9 @@
 // header. Never printed.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "sys/environment.h"
 
 namespace morvane::platform {
 
@@ -21,6 +21,6 @@ struct Endpoints {
   std::string homeSite = "home.m.jd.com";          // MORVANE_HOME_HOST: Referer of the account check
 };
 
-Endpoints endpointsFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup);
+Endpoints endpointsFromEnvironment(const sys::EnvironmentLookup& lookup);
 
 }  // namespace morvane::platform

@@ -3,9 +3,9 @@
 // printed.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "sys/environment.h"
 
 namespace morvane::push {
 
@@ -16,6 +16,6 @@ struct PushServices {
   std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL
 };
 
-PushServices pushServicesFromEnvironment(const std::function<std::optional<std::string>(const std::string&)>& lookup);
+PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);
 
 }  // namespace morvane::push

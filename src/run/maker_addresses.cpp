@@ -12,11 +12,10 @@ std::string MakerAddresses::shopList() const {
   return shopListOverride.empty() ? text::decodeBase64(kShopListAddressBase64).value_or("") : shopListOverride;
 }
 
-MakerAddresses makerAddressesFromEnvironment(
-    const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+MakerAddresses makerAddressesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   MakerAddresses addresses;
-  addresses.noticeOverride = lookup("MORVANE_NOTICE_URL").value_or("");
-  addresses.shopListOverride = lookup("MORVANE_SHOPLIST_URL").value_or("");
+  sys::overrideFromEnvironment(lookup, "MORVANE_NOTICE_URL", addresses.noticeOverride);
+  sys::overrideFromEnvironment(lookup, "MORVANE_SHOPLIST_URL", addresses.shopListOverride);
   return addresses;
 }
 

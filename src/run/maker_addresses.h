@@ -4,9 +4,9 @@
 // Never printed.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "sys/environment.h"
 
 namespace morvane::run {
 
@@ -24,7 +24,6 @@ struct MakerAddresses {
   std::string shopList() const;
 };
 
-MakerAddresses makerAddressesFromEnvironment(
-    const std::function<std::optional<std::string>(const std::string&)>& lookup);
+MakerAddresses makerAddressesFromEnvironment(const sys::EnvironmentLookup& lookup);
 
 }  // namespace morvane::run

@@ -9,11 +9,11 @@
 
 #include "console/console.h"
 #include "settings/settings.h"
+#include "sys/environment.h"
 
 namespace morvane::settings {
 
-// Looks up one environment variable; nullopt when it is absent.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+using EnvironmentLookup = sys::EnvironmentLookup;
 
 // Applies the variables to `settings`. Returns nullopt, or a description of
 // a number variable whose value is not a number (the examination stops there;
