@@ -53,14 +53,18 @@ IniReading readAsUtf8(const std::string& path) {
 }
 
 // The fallback after a failed first reading: rewrite without a byte-order
-// mark and read again as UTF-8, then as GBK.
+// mark and read again as UTF-8, then as GBK. The file holds every account's
+// cookie, so it is rewritten only when a mark goes, in place of the link's
+// target when it is a link, keeping its owner and permissions.
 IniReading rewriteAndReadAgain(const std::string& path) {
   std::string error;
   auto bytes = sys::readFile(path, error);
   if (!bytes) return {std::nullopt, error};
   if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
-  if (bytes->starts_with(text::kUtf8Bom)) bytes->erase(0, text::kUtf8Bom.size());
-  if (!sys::replaceFile(path, *bytes, error)) return {std::nullopt, error};
+  if (bytes->starts_with(text::kUtf8Bom)) {
+    bytes->erase(0, text::kUtf8Bom.size());
+    if (!sys::replaceFile(path, *bytes, error)) return {std::nullopt, error};
+  }
 
   IniReading again = parseIni(*bytes);
   if (again.document) return again;

@@ -2,7 +2,7 @@
 // keys in the file's order, each by the reader of its kind, stopping at the
 // first failure (keys already taken keep their values). A file that cannot be
 // read as UTF-8 INI text is rewritten once without a leading byte-order mark
-// and read again, then read as GBK. Main thread, start-up only.
+// (only when it has one) and read again, then read as GBK. Main thread, start-up only.
 #pragma once
 
 #include <optional>

@@ -57,6 +57,12 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   values.timestamp = std::llround(std::chrono::duration<double, std::milli>(started).count());
   values.today = console::localDate(clock);
 
+  // A process ended in the middle of replacing a file leaves its temporary
+  // file behind; the next start clears them away.
+  for (const char* replaced : {"MorvaneConfig.ini", "Readme.md", "log/memory.json"}) {
+    sys::removeStaleTemporaries(values.pwd + replaced);
+  }
+
   Settings& settings = result.settings;
   if (const auto failure = readConfigFile(values.pwd + "MorvaneConfig.ini", settings)) {
     console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);

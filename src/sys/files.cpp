@@ -1,11 +1,8 @@
 #include "sys/files.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
-
-#include "sys/system.h"
 
 namespace morvane::sys {
 namespace {
@@ -43,45 +40,6 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
     return std::nullopt;
   }
   return bytes;
-}
-
-bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary =
-      path + ".tmp-" + std::to_string(processId()) + "-" + std::to_string(counter.fetch_add(1));
-  errno = 0;
-  {
-    std::ofstream out(pathFromUtf8(temporary), std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = describeErrno("无法写入", path);
-      return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      error = describeErrno("无法写入", path);
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(pathFromUtf8(temporary), ignored);
-      return false;
-    }
-  }
-  std::string syncError;
-  if (!syncFile(temporary, syncError)) {
-    error = syncError;
-    std::error_code ignored;
-    std::filesystem::remove(pathFromUtf8(temporary), ignored);
-    return false;
-  }
-  std::error_code code;
-  std::filesystem::rename(pathFromUtf8(temporary), pathFromUtf8(path), code);
-  if (code) {
-    error = "无法替换 " + path + "：" + code.message();
-    std::error_code ignored;
-    std::filesystem::remove(pathFromUtf8(temporary), ignored);
-    return false;
-  }
-  return true;
 }
 
 bool createFolder(const std::string& path, std::string& error) {

@@ -19,9 +19,18 @@ bool fileExists(const std::string& path);
 std::optional<std::string> readFile(const std::string& path, std::string& error);
 
 // Replaces the file's content so that a reader, a crash or a lost machine
-// never meets a torn file: the bytes go to a temporary file beside it,
-// which is flushed and renamed over the target.
+// never meets a torn file: the bytes go to a temporary file beside the
+// target ("<name>.tmp-<pid>-<n>"), which is flushed and renamed over it, and
+// the folder is flushed after the rename. A symbolic link is followed: its
+// final target is replaced and the link stays. An existing file keeps its
+// permission bits (and its owner, where the process may set it); the
+// temporary file is readable by the owner alone until then.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error);
+
+// Removes the temporary files that replaceFile left beside `path` when a
+// process died between writing and renaming them: those of its naming whose
+// process no longer runs. Returns how many went.
+int removeStaleTemporaries(const std::string& path);
 
 // Creates one folder when it does not exist yet (its parent must exist).
 bool createFolder(const std::string& path, std::string& error);

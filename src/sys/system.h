@@ -1,5 +1,5 @@
 // Operating-system facilities that differ between systems: process id,
-// durable file writes, local time, environment variables, GBK text, the
+// local time, environment variables, GBK text, the
 // console's encoding and ending the process. One implementation per system
 // (system_posix.cpp, system_win32.cpp), picked by the build.
 #pragma once
@@ -15,10 +15,6 @@ long processId();
 
 // The system's line break in text files ("\n", or "\r\n" on Windows).
 std::string_view lineBreak();
-
-// Flushes a written file to the disk, so that a rename after it never
-// publishes an empty file after a power loss.
-bool syncFile(const std::string& path, std::string& error);
 
 // Broken-down local time; safe from any thread.
 std::tm localTime(std::time_t time);

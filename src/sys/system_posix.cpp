@@ -16,17 +16,6 @@ long processId() { return static_cast<long>(::getpid()); }
 
 std::string_view lineBreak() { return "\n"; }
 
-bool syncFile(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    error = "无法写入 " + path + "：" + std::generic_category().message(errno);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
-
 std::tm localTime(std::time_t time) {
   std::tm result{};
   ::localtime_r(&time, &result);

@@ -1,6 +1,9 @@
 #include "settings/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -125,6 +128,40 @@ TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
   EXPECT_EQ(read(withCrLf), std::nullopt);
   EXPECT_EQ(settings_.BARK, "barkkey");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), withCrLf.substr(3));  // only the mark is gone
+}
+
+TEST_F(ConfigFileTest, TheRewriteKeepsTheFilesProtectionAndItsLink) {
+  // The real file lies elsewhere and is private; the program's folder holds a
+  // link to it.
+  testkit::TempDir elsewhere;
+  const std::string bom = "\xEF\xBB\xBF";
+  elsewhere.write("private.ini", bom + kFullFile);
+  const auto real = elsewhere.path() / "private.ini";
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, dir_.path() / "MorvaneConfig.ini");
+
+  EXPECT_EQ(readConfigFile(path(), settings_), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path() / "MorvaneConfig.ini"));
+  EXPECT_EQ(elsewhere.read("private.ini"), kFullFile);  // the mark went from the target
+  EXPECT_EQ(std::filesystem::status(real).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 1);
+}
+
+TEST_F(ConfigFileTest, AFailedReadingWithoutAMarkLeavesTheFileUntouched) {
+  const std::string broken = kFullFile + "a stray line\n";
+  dir_.write("MorvaneConfig.ini", broken);
+  const auto before = std::filesystem::last_write_time(dir_.path() / "MorvaneConfig.ini");
+  const auto inode = [&] {
+    struct stat status {};
+    ::stat(path().c_str(), &status);
+    return status.st_ino;
+  };
+  const auto inodeBefore = inode();
+  EXPECT_TRUE(readConfigFile(path(), settings_));
+  EXPECT_EQ(inode(), inodeBefore);  // not replaced by a copy
+  EXPECT_EQ(std::filesystem::last_write_time(dir_.path() / "MorvaneConfig.ini"), before);
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), broken);
 }
 
 TEST_F(ConfigFileTest, ANonUtf8FileFailsAtTheRewriteAndIsLeftAlone) {

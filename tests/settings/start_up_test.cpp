@@ -1,10 +1,12 @@
 #include "settings/start_up.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "console/exit_request.h"
 #include "settings/flag_words.h"
@@ -82,6 +84,23 @@ TEST_F(StartUpTest, MovesIntoTheProgramFolderAndFixesTheRunValues) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "log"));
   EXPECT_EQ(result.settings.JD_COOKIE, "");  // present though empty
   EXPECT_EQ(out_.str(), "参数配置有误，请检查MorvaneConfig.ini\nError: [main] 段缺少 record\n尝试从Env环境获取！\n");
+}
+
+TEST_F(StartUpTest, TemporariesLeftByAnEndedProcessAreClearedAtStart) {
+  dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE=\nopenCardBean=5\nsleepNum=1\n");
+  std::filesystem::create_directory(dir_.path() / "log");
+  // Left by a process of our own id, as a container's next run would have it.
+  const std::string own = std::to_string(::getpid());
+  for (const std::string& name : std::vector<std::string>{
+           "log/memory.json.tmp-" + own + "-7", "MorvaneConfig.ini.tmp-" + own + "-0", "Readme.md.tmp-" + own + "-2"}) {
+    dir_.write(name, "torn");
+  }
+  dir_.write("log/notes.tmp-1-1", "not ours");
+  run();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "log"), {}), 1);
+  EXPECT_TRUE(dir_.exists("log/notes.tmp-1-1"));
+  EXPECT_FALSE(dir_.exists("MorvaneConfig.ini.tmp-" + own + "-0"));
+  EXPECT_FALSE(dir_.exists("Readme.md.tmp-" + own + "-2"));
 }
 
 TEST_F(StartUpTest, TheEnvironmentStandsInForAMissingFile) {

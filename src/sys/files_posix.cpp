@@ -1,0 +1,149 @@
+// Atomic replacement and its temporary files on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+
+#include "sys/files.h"
+#include "sys/system.h"
+
+namespace morvane::sys {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+std::string describe(const std::string& what, const std::string& path, int code) {
+  return what + " " + path + "：" + std::generic_category().message(code);
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a chain of symbolic links ends at; `path` itself when it is none.
+std::optional<std::string> finalTarget(const std::string& path, std::string& error) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) {
+      error = describe("无法读取链接", path, errno);
+      return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    current = target.starts_with('/') ? target : folderOf(current) + "/" + target;
+  }
+  error = describe("无法读取链接", path, ELOOP);
+  return std::nullopt;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Flushes a folder's entries, so that a rename inside it survives a power loss.
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The process id in a temporary file's name "<name>.tmp-<pid>-<n>", or
+// nullopt when the name is not of that form.
+std::optional<long> temporaryOwner(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with(name)) return std::nullopt;
+  entry.remove_prefix(name.size());
+  if (!entry.starts_with(kTemporaryMark)) return std::nullopt;
+  entry.remove_prefix(kTemporaryMark.size());
+  long pid = 0;
+  const auto [end, failure] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
+  if (failure != std::errc() || end == entry.data() || *end != '-' || pid <= 0) return std::nullopt;
+  const std::string_view counter(end + 1, static_cast<std::size_t>(entry.data() + entry.size() - end - 1));
+  if (counter.empty() || counter.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return pid;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  const auto target = finalTarget(path, error);
+  if (!target) return false;
+  struct stat original {};
+  const bool exists = ::stat(target->c_str(), &original) == 0;
+  const std::string temporary =
+      *target + std::string(kTemporaryMark) + std::to_string(processId()) + "-" + std::to_string(counter.fetch_add(1));
+
+  // An existing file may hold secrets: its replacement is private until it
+  // carries the original's owner and permission bits.
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+  if (fd < 0) {
+    error = describe("无法写入", path, errno);
+    return false;
+  }
+  int failure = 0;
+  if (!writeAll(fd, bytes)) failure = errno;
+  if (failure == 0 && exists) {
+    // Only a privileged process may give the file away; others keep theirs.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0 && errno != EPERM) failure = errno;
+    if (failure == 0 && ::fchmod(fd, original.st_mode & 07777) != 0) failure = errno;
+  }
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temporary.c_str(), target->c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(temporary.c_str());
+    error = describe("无法写入", path, failure);
+    return false;
+  }
+  syncFolder(folderOf(*target));
+  return true;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+  std::string ignored;
+  const auto target = finalTarget(path, ignored);
+  if (!target) return 0;
+  const std::string folder = folderOf(*target);
+  const std::string name = nameOf(*target);
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const auto owner = temporaryOwner(entry->d_name, name);
+    if (!owner) continue;
+    // Our own id is stale too: this runs before this process writes any, and
+    // a container may give every run the same id.
+    const bool running = *owner != processId() && (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM);
+    if (!running && ::unlink((folder + "/" + entry->d_name).c_str()) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return removed;
+}
+
+}  // namespace morvane::sys
