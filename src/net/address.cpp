@@ -35,4 +35,13 @@ std::string encodeAddress(const std::string& url) {
   return out;
 }
 
+bool isHttpsAddress(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.size() < kScheme.size()) return false;
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace morvane::net

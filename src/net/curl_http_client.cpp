@@ -95,6 +95,9 @@ void CurlHttpClient::giveBack(void* handle) {
 }
 
 HttpResult CurlHttpClient::send(const HttpRequest& request) {
+  // Cookies, tokens and keys travel in addresses, headers and bodies: never
+  // in clear.
+  if (!isHttpsAddress(request.url)) return {std::nullopt, "请求失败：地址不是 https:// 地址，已拒绝"};
   CURL* curl = static_cast<CURL*>(takeHandle());
   if (curl == nullptr) return {std::nullopt, "请求失败：无法创建网络连接"};
   curl_easy_reset(curl);
@@ -110,8 +113,8 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
   // Verification stays on. The parsed trust store is kept between requests

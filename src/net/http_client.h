@@ -1,6 +1,7 @@
 // The HTTPS transport: one request in, the answer's text (whatever its
-// status) or a failure description out. Every request verifies the server's
-// certificate, opens a fresh connection and TLS session, sends exactly the
+// status) or a failure description out. Only https addresses are sent, and
+// redirects are followed only to https addresses. Every request verifies the
+// server's certificate, opens a fresh connection and TLS session, sends exactly the
 // given headers in the given order (nothing of its own beyond what HTTP/1.1
 // requires: Content-Length for a body, a Host only when none is given),
 // follows redirects and decodes compressed bodies. Implementations are safe
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,9 @@ struct HttpResponse {
 
 struct HttpResult {
   std::optional<HttpResponse> response;
-  std::string error;  // console-ready; never holds the address, headers or body
+  // Console-ready. Never holds the address's path or query, the headers or
+  // the body (where cookies, tokens and keys travel); it may name the host.
+  std::string error;
 };
 
 class HttpClient {
@@ -49,5 +53,8 @@ class HttpClient {
 // Percent-encodes, as UTF-8, the characters of an address that may not stand
 // in one; everything else passes.
 std::string encodeAddress(const std::string& url);
+
+// True when the address starts with "https://" (the scheme in any letter case).
+bool isHttpsAddress(std::string_view url);
 
 }  // namespace morvane::net

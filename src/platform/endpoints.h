@@ -1,7 +1,7 @@
 // The platform's hosts, by role. Each defaults to the platform's real host
 // and can be replaced ("host" or "host:port") through an environment
 // variable; the same text goes into the address (always https) and the Host
-// header. Never printed.
+// header. Host names are no secret: a transport failure may name one.
 #pragma once
 
 #include <string>

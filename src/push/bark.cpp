@@ -1,5 +1,6 @@
 #include "platform/json_reading.h"
 #include "push/channels.h"
+#include "push/push_services.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -12,6 +13,11 @@ void bark_push(run::RunContext& context, const std::string& title, const std::st
     return;
   }
   out.print("bark服务启动");
+  if (const auto refusal = plainAddressRefusal(context.pushServices.bark, "MORVANE_BARK_URL")) {
+    out.print(*refusal);
+    out.print("Bark推送失败！");
+    return;
+  }
   // The key and title go in as they are (the client encodes what may not
   // stand in an address); the content is encoded here so that it stays one
   // path segment.

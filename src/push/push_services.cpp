@@ -1,5 +1,7 @@
 #include "push/push_services.h"
 
+#include "net/http_client.h"
+
 namespace morvane::push {
 
 PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
@@ -9,6 +11,11 @@ PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   sys::overrideFromEnvironment(lookup, "MORVANE_BARK_URL", services.bark);
   sys::overrideFromEnvironment(lookup, "MORVANE_WECOM_URL", services.wecom);
   return services;
+}
+
+std::optional<std::string> plainAddressRefusal(const std::string& base, std::string_view setting) {
+  if (net::isHttpsAddress(base)) return std::nullopt;
+  return std::string(setting) + " 不是 https:// 地址，为保护令牌已拒绝推送";
 }
 
 }  // namespace morvane::push

@@ -1,9 +1,11 @@
 // The base addresses of the push services ("https://host[:port]", no final
-// "/"): the real services unless replaced through the environment. Never
-// printed.
+// "/"): the real services unless replaced through the environment. Tokens
+// and keys are never put into them; a transport failure may name the host.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sys/environment.h"
 
@@ -17,5 +19,10 @@ struct PushServices {
 };
 
 PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);
+
+// The console line refusing a base address that is not "https://...",
+// naming the setting it came from (never its value), or nullopt when the
+// address is an https one: tokens and reports never travel in clear.
+std::optional<std::string> plainAddressRefusal(const std::string& base, std::string_view setting);
 
 }  // namespace morvane::push

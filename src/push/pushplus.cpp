@@ -1,6 +1,7 @@
 #include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/json_body.h"
+#include "push/push_services.h"
 
 namespace morvane::push {
 
@@ -12,6 +13,11 @@ void pushplus_bot(run::RunContext& context, const std::string& title, const std:
     return;
   }
   out.print("PUSHPLUS服务启动");
+  if (const auto refusal = plainAddressRefusal(context.pushServices.pushplus, "MORVANE_PUSHPLUS_URL")) {
+    out.print(*refusal);
+    out.print("推送失败！");
+    return;
+  }
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.url = context.pushServices.pushplus + "/send";

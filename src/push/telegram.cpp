@@ -1,5 +1,6 @@
 #include "platform/json_reading.h"
 #include "push/channels.h"
+#include "push/push_services.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -13,7 +14,13 @@ void telegram_bot(run::RunContext& context, const std::string& title, const std:
     return;
   }
   out.print("tg服务启动");
-  const std::string base = settings.TG_API_HOST.empty() ? context.pushServices.telegram : settings.TG_API_HOST;
+  const bool ownHost = !settings.TG_API_HOST.empty();
+  const std::string base = ownHost ? settings.TG_API_HOST : context.pushServices.telegram;
+  if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : "MORVANE_TELEGRAM_URL")) {
+    out.print(*refusal);
+    out.print("推送失败！");
+    return;
+  }
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.url =

@@ -5,6 +5,7 @@
 #include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/json_body.h"
+#include "push/push_services.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -108,6 +109,10 @@ void wecom_app(run::RunContext& context, const std::string& title, const std::st
   const std::vector<std::string> parts = splitAtCommas(context.settings.QYWX_AM);
   if (parts.size() != 4 && parts.size() != 5) {
     out.print("QYWX_AM 设置错误！！\n取消推送");
+    return;
+  }
+  if (const auto refusal = plainAddressRefusal(context.pushServices.wecom, "MORVANE_WECOM_URL")) {
+    out.print(*refusal);
     return;
   }
   WeCom wecom(parts[0], parts[1], parts[3], context.http, context.pushServices.wecom);

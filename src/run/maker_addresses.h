@@ -1,7 +1,8 @@
 // Where the maker publishes the notice and the shop list. The built-in
 // addresses are stored as Base64 text of the full address and decoded just
 // before a request; MORVANE_NOTICE_URL and MORVANE_SHOPLIST_URL replace them.
-// Never printed.
+// The program prints no address of its own; a transport failure may name the
+// host.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -140,6 +141,42 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   const HttpResult reset = client_.send(request("/echo"));
   EXPECT_FALSE(reset.response);
   EXPECT_FALSE(reset.error.empty());
+}
+
+TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {
+  // A plain HTTP server on loopback that must never hear a byte.
+  httplib::Server plain;
+  std::atomic<int> heard{0};
+  plain.Get("/.*", [&](const httplib::Request&, httplib::Response& response) {
+    ++heard;
+    response.set_content("{\"ok\":true}", "application/json");
+  });
+  const int port = plain.bind_to_any_port("127.0.0.1");
+  std::thread listening([&] { plain.listen_after_bind(); });
+  const std::string plainBase = "http://127.0.0.1:" + std::to_string(port);
+  server_.get("/to-plain", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(plainBase + "/bot123:secret/sendMessage");
+  });
+
+  for (const std::string& url :
+       std::vector<std::string>{plainBase + "/bot123:secret/sendMessage", "HTTP://127.0.0.1:" + std::to_string(port),
+                                "ftp://127.0.0.1/x", "127.0.0.1:" + std::to_string(port) + "/x"}) {
+    HttpRequest toPlain;
+    toPlain.url = url;
+    const HttpResult refused = client_.send(toPlain);
+    EXPECT_FALSE(refused.response) << url;
+    EXPECT_NE(refused.error.find("https://"), std::string::npos) << refused.error;
+    EXPECT_EQ(refused.error.find("secret"), std::string::npos) << refused.error;
+  }
+  const HttpResult redirected = client_.send(request("/to-plain"));
+  EXPECT_FALSE(redirected.response);
+  EXPECT_EQ(redirected.error.find("secret"), std::string::npos) << redirected.error;
+  HttpRequest upperCase = request("/echo");
+  upperCase.url.replace(0, 5, "HTTPS");
+  EXPECT_TRUE(client_.send(upperCase).response);
+  plain.stop();
+  listening.join();
+  EXPECT_EQ(heard, 0);
 }
 
 TEST(AddressTest, EncodesBlanksNonAsciiAndControlCharactersOnly) {
