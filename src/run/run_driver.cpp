@@ -30,6 +30,13 @@ ShopList obtainShopList(RunContext& context) {
   return getShopID(context);
 }
 
+// Keeps a worker's start position in the progress record for the next run.
+void keepStartPosition(RunContext& context, const WorkerRange& range, const ShopList& shops, const Accounts& accounts) {
+  if (accounts.empty()) return;
+  context.record.memoryFun(range.startNum, range.threadNum, records::RecordKind::Position, accounts.front().pinName, 0,
+                           accounts.size(), shops.size());
+}
+
 std::vector<std::string> pinsOf(const Accounts& accounts) {
   std::vector<std::string> pins;
   for (const auto& account : accounts) pins.push_back(account.pinName);
@@ -38,21 +45,30 @@ std::vector<std::string> pinsOf(const Accounts& accounts) {
 
 // The workers of the plan, each on a thread of its own. The shop and account
 // lists are shared with them, since they may outlive this call after an
-// interrupt.
+// interrupt. A worker that cannot start, or that fails beyond its own
+// handling, is reported, and its start position is kept for the next run.
 void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<const ShopList> shops,
                    std::shared_ptr<const Accounts> accounts) {
   // The whole walk is a waiting point: an interrupt ends the waiting below.
   const sys::WaitingPoint waiting;
-  std::vector<TaskThread> workers;
+  std::vector<std::pair<WorkerRange, TaskThread>> workers;
   for (const WorkerRange range : plan.workers) {
-    workers.emplace_back([&context, shops, accounts, range] {
-      OpenVipCrad(context, range.startNum, range.endNum, *shops, *accounts, range.threadNum);
-    });
+    try {
+      workers.emplace_back(range, TaskThread([&context, shops, accounts, range] {
+                             OpenVipCrad(context, range.startNum, range.endNum, *shops, *accounts, range.threadNum);
+                           }));
+    } catch (const std::exception& e) {
+      keepStartPosition(context, range, *shops, *accounts);
+      context.console.message(workerStoppedLine(range.threadNum, range.startNum, std::string("无法启动：") + e.what()));
+    }
   }
   // In start order; an interrupt ends the waiting and the workers go on
   // while the run reports.
-  for (TaskThread& worker : workers) {
+  for (auto& [range, worker] : workers) {
     if (worker.joinUnlessInterrupted() == WaitOutcome::Interrupted) return;
+    if (const std::string failure = worker.failure(); !failure.empty()) {
+      context.console.message("【Error】线程" + std::to_string(range.threadNum) + "出错并停止：" + failure);
+    }
   }
   const std::size_t midNum = shops->size() / 2;
   for (const WorkerRange range : plan.workers) progress_bar(context, 1, 1, range.threadNum, midNum);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/header_profiles.h"
 #include "platform/join.h"
@@ -103,21 +104,52 @@ void walkSingleAccount(RunContext& context, std::size_t i, std::size_t endNum, c
   }
 }
 
+// Starts one task per account, then waits for every task that started,
+// whatever happens: the tasks borrow the account, the list and the context.
+// A task that could not start, or whose turn ended in a failure that escaped
+// it, fails the shop (thrown after all tasks are done).
 void walkConcurrently(RunContext& context, std::size_t i, std::size_t endNum, const ShopList& shopids,
                       const std::vector<Account>& accounts, int threadNum) {
   std::vector<TaskThread> tasks;
-  int user_num = 1;
-  for (const Account& account : accounts) {
-    tasks.emplace_back([&context, i, &account, endNum, user_num, &shopids, threadNum, count = accounts.size()] {
-      sss(context, i, account, endNum, user_num, shopids, threadNum, count);
-    });
-    ++user_num;
-    pause(context);
+  tasks.reserve(accounts.size());
+  std::string failure;
+  try {
+    int user_num = 1;
+    for (const Account& account : accounts) {
+      try {
+        tasks.emplace_back([&context, i, &account, endNum, user_num, &shopids, threadNum, count = accounts.size()] {
+          sss(context, i, account, endNum, user_num, shopids, threadNum, count);
+        });
+      } catch (const std::exception& e) {
+        throw std::runtime_error("无法启动账号" + std::to_string(user_num) + "的任务：" + e.what());
+      }
+      ++user_num;
+      pause(context);
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
   }
+  int user_num = 1;
   for (TaskThread& task : tasks) {
     task.join();
-    pause(context);
+    if (const std::string taskFailure = task.failure(); !taskFailure.empty() && failure.empty()) {
+      failure = "账号" + std::to_string(user_num) + "的任务出错：" + taskFailure;
+    }
+    ++user_num;
+    if (failure.empty()) pause(context);
   }
+  if (!failure.empty()) throw std::runtime_error(failure);
+}
+
+// A worker that cannot go on: says so in the run report and keeps its
+// position in the progress record, so that the next run resumes there.
+void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopList& shopids,
+                const std::vector<Account>& accounts, const std::string& reason) {
+  if (!accounts.empty()) {
+    context.record.memoryFun(i, threadNum, records::RecordKind::Position, accounts.front().pinName, 0, accounts.size(),
+                             shopids.size());
+  }
+  context.console.message(workerStoppedLine(threadNum, i, reason));
 }
 
 }  // namespace
@@ -145,15 +177,25 @@ void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, 
                  const std::vector<Account>& accounts, int threadNum) {
   const bool concurrent = settings::isTrue(context.settings.Concurrent);
   for (std::size_t i = startNum; i < endNum; ++i) {
-    if (threadNum == 1 && i == startNum) {
-      context.console.message(concurrent ? "当前模式: 双线程，多账号并发运行" : "当前模式: 双线程，单账号运行");
-    }
-    if (concurrent) {
-      walkConcurrently(context, i, endNum, shopids, accounts, threadNum);
-    } else {
-      walkSingleAccount(context, i, endNum, shopids, accounts, threadNum);
+    try {
+      if (threadNum == 1 && i == startNum) {
+        context.console.message(concurrent ? "当前模式: 双线程，多账号并发运行" : "当前模式: 双线程，单账号运行");
+      }
+      if (concurrent) {
+        walkConcurrently(context, i, endNum, shopids, accounts, threadNum);
+      } else {
+        walkSingleAccount(context, i, endNum, shopids, accounts, threadNum);
+      }
+    } catch (const std::exception& failure) {
+      stopWorker(context, i, threadNum, shopids, accounts, failure.what());
+      return;
     }
   }
+}
+
+std::string workerStoppedLine(int threadNum, std::size_t position, const std::string& reason) {
+  return "【Error】线程" + std::to_string(threadNum) + "在第【" + std::to_string(position) +
+         "】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：" + reason;
 }
 
 std::string progressPercent(std::size_t start, std::size_t end, int threadNum, std::size_t midNum) {

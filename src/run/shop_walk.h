@@ -3,7 +3,8 @@
 // following accounts) or concurrent mode (a task per account and shop). Runs
 // on a worker thread, or on the main thread for a one-entry list. Every
 // failure inside an account's turn is caught there and reported; the walk
-// goes on.
+// goes on. In concurrent mode every task started is waited for before the
+// walk moves on or stops.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,14 @@
 namespace morvane::run {
 
 // Walks positions startNum up to, not including, endNum as worker threadNum.
+// A failure that no turn can handle (a task that cannot start, say) stops the
+// worker at that shop: it is put into the run report and the shop's position
+// is kept in the progress record, so that the next run resumes there.
 void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, const ShopList& shopids,
                  const std::vector<platform::Account>& accounts, int threadNum);
+
+// The run report's line for a worker stopped at `position` by `reason`.
+std::string workerStoppedLine(int threadNum, std::size_t position, const std::string& reason);
 
 // One account's turn at position ii in concurrent mode.
 void sss(RunContext& context, std::size_t ii, const platform::Account& account, std::size_t endNum, int user_num,

@@ -166,6 +166,33 @@ TEST_F(ShopWalkTest, ConcurrentModePrintsOnlyTheFirstAccountsErrors) {
   EXPECT_EQ(count("获取店铺 venderId 失败"), 1u);
 }
 
+TEST_F(ShopWalkTest, AWorkerFailureWaitsForItsTasksIsReportedAndKeepsThePosition) {
+  settings_.Concurrent = settings::Flag::True;
+  settings_.memory = settings::Flag::True;
+  for (const auto& [shopId, venderId] : {std::pair{"S1", "7001"}, {"S2", "7002"}, {"S3", "7003"}}) {
+    testkit::PlatformShop s = testkit::shopWith(shopId, venderId);
+    s.rules = Json::array({beanRule(20, 9001)});
+    platform_.addShop(s);
+  }
+  // The worker's pause after starting the second task at S2 fails: shop 1
+  // has its six pauses, shop 2 fails at its second.
+  clock_.failAtSleepOfThisThread(7);
+  walk("S1\nS2\nS3");
+  // Both started tasks finished their turns before the worker stopped.
+  EXPECT_EQ(platform_.calls("bindWithVender").size(), 5u);
+  const auto record = record_.readBack();
+  ASSERT_TRUE(record);
+  EXPECT_EQ((*record)["t1_startNum"], 1);
+  EXPECT_EQ((*record)["jd_a"], 40);
+  EXPECT_EQ((*record)["jd_b"], 40);
+  EXPECT_EQ((*record)["jd_c"], 20);
+  const std::string line =
+      "【Error】线程1在第【1】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：时钟故障";
+  EXPECT_NE(printed().find(line), std::string::npos) << printed();
+  EXPECT_NE(console_.report().find(line), std::string::npos);
+  EXPECT_TRUE(platform_.calls("getShopOpenCardInfo").size() == 5u);  // S3 was never asked
+}
+
 TEST_F(ShopWalkTest, ProgressLinesAtMultiplesOfTenForEveryTurn) {
   walk(std::string(11, '\n'), 1, 10);  // twelve empty entries, position 10 only
   EXPECT_EQ(count("\r\n###[2026-03-01 08:00:00]:线程1【当前进度: 83.33%】\n\n"), 3u);

@@ -1,5 +1,7 @@
 #include "testkit/fake_clock.h"
 
+#include <stdexcept>
+
 namespace morvane::testkit {
 
 FakeClock::FakeClock() : wall_(std::chrono::sys_seconds(std::chrono::seconds(1772352000))) {}
@@ -17,6 +19,9 @@ std::chrono::steady_clock::time_point FakeClock::monotonicNow() const {
 void FakeClock::sleep(double seconds) {
   std::lock_guard lock(mutex_);
   sleeps_.push_back({seconds, false});
+  if (failAt_ && std::this_thread::get_id() == failingThread_ && *failAt_ == failingThreadSleeps_++) {
+    throw std::runtime_error("时钟故障");
+  }
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds > 0 ? seconds : 0));
   steady_ += step;
@@ -42,6 +47,13 @@ void FakeClock::setWallNow(std::chrono::system_clock::time_point now) {
 void FakeClock::interruptAtWait(int index) {
   std::lock_guard lock(mutex_);
   interruptAt_ = index;
+}
+
+void FakeClock::failAtSleepOfThisThread(int index) {
+  std::lock_guard lock(mutex_);
+  failingThread_ = std::this_thread::get_id();
+  failingThreadSleeps_ = 0;
+  failAt_ = index;
 }
 
 std::vector<Sleep> FakeClock::sleeps() const {

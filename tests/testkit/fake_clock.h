@@ -1,11 +1,13 @@
 // A clock for tests: a fixed wall time, a monotonic time that advances by
 // whatever is slept, and every sleep recorded instead of waited. It can play
-// an interrupt from the console at the n-th interruptible wait.
+// an interrupt from the console at the n-th interruptible wait, and a failure
+// at the n-th plain sleep of one thread.
 #pragma once
 
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "console/clock.h"
@@ -31,6 +33,9 @@ class FakeClock final : public console::Clock {
   void setWallNow(std::chrono::system_clock::time_point now);
   // The interruptible wait with this index (from 0) reports an interrupt.
   void interruptAtWait(int index);
+  // The plain sleep with this index (from 0) among those made on the calling
+  // thread throws std::runtime_error, as a fault nobody expected would.
+  void failAtSleepOfThisThread(int index);
   std::vector<Sleep> sleeps() const;
 
  private:
@@ -40,6 +45,9 @@ class FakeClock final : public console::Clock {
   std::vector<Sleep> sleeps_;                     // guarded by mutex_
   int interruptibleWaits_ = 0;                    // guarded by mutex_
   std::optional<int> interruptAt_;                // guarded by mutex_
+  std::thread::id failingThread_;                 // guarded by mutex_
+  int failingThreadSleeps_ = 0;                   // guarded by mutex_
+  std::optional<int> failAt_;                     // guarded by mutex_
 };
 
 }  // namespace morvane::testkit
