@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
+
+#include "testkit/compression.h"
 
 namespace morvane::testkit {
 namespace {
@@ -16,6 +19,70 @@ namespace {
 // The bytes read on the current connection, for the handler that answers it
 // (httplib handles a connection on one thread, start to end).
 thread_local std::string* t_rawRequest = nullptr;
+// Set by a fault that ends its connection with a reset instead of a close.
+thread_local bool t_resetAfterAnswer = false;
+
+const std::string& gzipBomb() {
+  static const std::string bomb = gzipCompress(std::string(std::size_t{40} << 20, '\0'));
+  return bomb;
+}
+
+void replaceHeader(httplib::Response& response, const char* name, const char* value) {
+  response.headers.erase(name);
+  response.set_header(name, value);
+}
+
+// Spoils an answer that the handler made.
+void spoil(Fault fault, httplib::Response& response) {
+  switch (fault) {
+    case Fault::None:
+      return;
+    case Fault::ResetMidBody: {
+      const std::string half = response.body.substr(0, response.body.size() / 2);
+      const std::size_t length = response.body.size() + 16;
+      const std::string type = response.get_header_value("Content-Type");
+      response.body.clear();
+      response.set_content_provider(length, type, [half](std::size_t, std::size_t, httplib::DataSink& sink) {
+        sink.write(half.data(), half.size());
+        t_resetAfterAnswer = true;
+        return false;
+      });
+      return;
+    }
+    case Fault::Stall:
+      std::this_thread::sleep_for(std::chrono::duration<double>(kStallSeconds));
+      return;
+    case Fault::Html:
+      response.status = 200;
+      response.headers.erase("Content-Encoding");
+      response.set_content("<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>", "text/html");
+      return;
+    case Fault::Garbage:
+      response.status = 200;
+      response.headers.erase("Content-Encoding");
+      response.set_content(std::string("\x00\xff\xfe(({\x01\\u;);\x00", 14), "application/octet-stream");
+      return;
+    case Fault::ServerError:
+      response.status = 503;
+      response.headers.erase("Content-Encoding");
+      response.set_content(R"({"code":503,"msg":"服务繁忙，请稍后再试"})", "application/json");
+      return;
+    case Fault::TruncatedGzip: {
+      const bool compressed = response.get_header_value("Content-Encoding") == "gzip";
+      const std::string whole = compressed ? response.body : gzipCompress(response.body);
+      replaceHeader(response, "Content-Encoding", "gzip");
+      replaceHeader(response, "Content-Type", "application/octet-stream");  // not compressed again
+      response.body = whole.substr(0, whole.size() / 2);
+      return;
+    }
+    case Fault::GzipBomb:
+      response.status = 200;
+      replaceHeader(response, "Content-Encoding", "gzip");
+      replaceHeader(response, "Content-Type", "application/octet-stream");
+      response.body = gzipBomb();
+      return;
+  }
+}
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -83,9 +150,15 @@ class HttpsServer::RecordingServer final : public httplib::SSLServer {
         t_rawRequest = &raw;
         RecordingStream stream(ssl, sock, raw);
         bool closed = false;
+        t_resetAfterAnswer = false;
         handled = process_request(stream, true, closed, [](httplib::Request&) {});
         t_rawRequest = nullptr;
-        SSL_shutdown(ssl);
+        if (t_resetAfterAnswer) {
+          linger abort{1, 0};
+          ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        } else {
+          SSL_shutdown(ssl);
+        }
       }
     }
     SSL_free(ssl);
@@ -161,7 +234,41 @@ HttpsServer::Handler HttpsServer::recording(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     if (t_rawRequest != nullptr) record(parseRawRequest(*t_rawRequest));
     handler(request, response);
+    Fault fault = Fault::None;
+    {
+      std::lock_guard lock(mutex_);
+      if (faultMatches_ && faultMatches_(request)) fault = fault_;
+    }
+    spoil(fault, response);
   };
+}
+
+void HttpsServer::setFault(Fault fault, Matcher matches) {
+  std::lock_guard lock(mutex_);
+  fault_ = fault;
+  faultMatches_ = fault == Fault::None ? Matcher{} : std::move(matches);
+}
+
+const char* faultName(Fault fault) {
+  switch (fault) {
+    case Fault::None:
+      return "None";
+    case Fault::ResetMidBody:
+      return "ResetMidBody";
+    case Fault::Stall:
+      return "Stall";
+    case Fault::Html:
+      return "Html";
+    case Fault::Garbage:
+      return "Garbage";
+    case Fault::ServerError:
+      return "ServerError";
+    case Fault::TruncatedGzip:
+      return "TruncatedGzip";
+    case Fault::GzipBomb:
+      return "GzipBomb";
+  }
+  return "?";
 }
 
 void HttpsServer::get(const std::string& pattern, Handler handler) { server_->Get(pattern, recording(handler)); }

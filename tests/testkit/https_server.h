@@ -32,8 +32,23 @@ struct RecordedRequest {
   std::vector<std::string> headerNames() const;
 };
 
+// Faults a test can put on the answers to chosen requests.
+enum class Fault {
+  None,
+  ResetMidBody,   // half the answer's body, then the connection is reset
+  Stall,          // no answer for kStallSeconds (past a shortened time limit)
+  Html,           // an HTML error page instead of the answer
+  Garbage,        // bytes of no text format at all
+  ServerError,    // status 503 with a JSON body
+  TruncatedGzip,  // the answer gzip-compressed and cut in half
+  GzipBomb,       // 40 MiB of zeros, gzip-compressed to about 40 KB
+};
+inline constexpr double kStallSeconds = 2.5;
+const char* faultName(Fault fault);
+
 class HttpsServer {
  public:
+  using Matcher = std::function<bool(const httplib::Request&)>;
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
   explicit HttpsServer(const ServerCertificate& certificate = testCertificates().trusted);
@@ -55,6 +70,9 @@ class HttpsServer {
   void clearRequests();
   // While set, every connection is cut with a reset after the handshake.
   void setResetConnections(bool reset) { resetConnections_ = reset; }
+  // The answers to requests that `matches` are spoilt by `fault` (None: no
+  // more faults). Requests are still recorded.
+  void setFault(Fault fault, Matcher matches);
 
   // Used by the server's connection code.
   void record(RecordedRequest request);
@@ -70,6 +88,8 @@ class HttpsServer {
   std::atomic<bool> resetConnections_{false};
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;  // guarded by mutex_
+  Fault fault_ = Fault::None;              // guarded by mutex_
+  Matcher faultMatches_;                   // guarded by mutex_
 };
 
 // Transport options that trust the test authority and nothing else.

@@ -37,7 +37,7 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
 // A certificate for `subjectKey`, signed by `issuerKey` (self-signed when
 // `issuer` is null).
 Cert makeCertificate(const char* commonName, EVP_PKEY* subjectKey, X509* issuer, EVP_PKEY* issuerKey, bool isCa,
-                     long serial) {
+                     long serial, const char* altNames = "IP:127.0.0.1,DNS:localhost") {
   Cert cert(X509_new(), X509_free);
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -55,7 +55,7 @@ Cert makeCertificate(const char* commonName, EVP_PKEY* subjectKey, X509* issuer,
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
   }
   addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
   if (X509_sign(cert.get(), issuerKey, EVP_sha256()) == 0) throw std::runtime_error("signing failed");
@@ -74,27 +74,39 @@ void writeKey(const std::string& path, EVP_PKEY* key) {
   std::fclose(file);
 }
 
-// A server certificate from a fresh authority; returns the authority too.
-ServerCertificate makeServer(const std::filesystem::path& folder, const std::string& prefix, std::string* caFile) {
-  Key caKey = newKey();
-  Cert ca = makeCertificate(("Morvane test CA " + prefix).c_str(), caKey.get(), nullptr, caKey.get(), true, 1);
+// A server certificate for `altNames`, signed by the authority `ca`.
+ServerCertificate makeServerSignedBy(const std::filesystem::path& folder, const std::string& prefix, X509* ca,
+                                     EVP_PKEY* caKey, const char* altNames, long serial) {
   Key serverKey = newKey();
-  Cert server = makeCertificate("127.0.0.1", serverKey.get(), ca.get(), caKey.get(), false, 2);
+  Cert server = makeCertificate("127.0.0.1", serverKey.get(), ca, caKey, false, serial, altNames);
   ServerCertificate files{(folder / (prefix + "-server.pem")).string(), (folder / (prefix + "-key.pem")).string()};
   writeCertificate(files.certFile, server.get());
   writeKey(files.keyFile, serverKey.get());
+  return files;
+}
+
+// A loopback server certificate from a fresh authority, the authority's file
+// when asked for, and one more certificate of that authority for another
+// host's name.
+ServerCertificate makeServer(const std::filesystem::path& folder, const std::string& prefix, std::string* caFile,
+                             ServerCertificate* otherHost = nullptr) {
+  Key caKey = newKey();
+  Cert ca = makeCertificate(("Morvane test CA " + prefix).c_str(), caKey.get(), nullptr, caKey.get(), true, 1);
   if (caFile != nullptr) {
     *caFile = (folder / (prefix + "-ca.pem")).string();
     writeCertificate(*caFile, ca.get());
   }
-  return files;
+  if (otherHost != nullptr) {
+    *otherHost = makeServerSignedBy(folder, prefix + "-other", ca.get(), caKey.get(), "DNS:other.example", 3);
+  }
+  return makeServerSignedBy(folder, prefix, ca.get(), caKey.get(), "IP:127.0.0.1,DNS:localhost", 2);
 }
 
 struct Holder {
   Holder() {
     folder = std::filesystem::temp_directory_path() / ("morvane-test-ca-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    certificates.trusted = makeServer(folder, "trusted", &certificates.caFile);
+    certificates.trusted = makeServer(folder, "trusted", &certificates.caFile, &certificates.otherHost);
     certificates.untrusted = makeServer(folder, "untrusted", nullptr);
   }
   ~Holder() {

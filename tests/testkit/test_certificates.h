@@ -1,6 +1,7 @@
 // A throwaway certificate authority, made once per test process: PEM files
 // for a trusted CA and a 127.0.0.1/localhost server certificate it signed,
-// and a second server certificate signed by an authority nobody trusts.
+// one it signed for another host's name, and a server certificate signed by
+// an authority nobody trusts.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ struct ServerCertificate {
 struct TestCertificates {
   std::string caFile;           // trust this one
   ServerCertificate trusted;    // signed by caFile's authority
+  ServerCertificate otherHost;  // signed by caFile's authority for other.example only
   ServerCertificate untrusted;  // signed by an unknown authority
 };
 

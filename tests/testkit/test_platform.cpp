@@ -65,7 +65,7 @@ std::string noticeWith(const Json& changes) {
   return notice.dump();
 }
 
-TestPlatform::TestPlatform() : notice_(noticeWith()) {
+TestPlatform::TestPlatform(const ServerCertificate& certificate) : notice_(noticeWith()), server_(certificate) {
   server_.get("/publish/notice.json", [this](const httplib::Request&, httplib::Response& r) {
     std::lock_guard lock(mutex_);
     r.set_content(notice_, "application/json");

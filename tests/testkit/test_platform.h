@@ -56,7 +56,9 @@ Json joinAnswer(const std::string& busiCode, const std::string& message);
 
 class TestPlatform {
  public:
-  TestPlatform();
+  // Served with the given certificate (the trusted one unless a test wants
+  // a bad one).
+  explicit TestPlatform(const ServerCertificate& certificate = testCertificates().trusted);
 
   void addAccount(const PlatformAccount& account);
   // The maker's notice (a run-anyway notice with footer "—— Morvane" until

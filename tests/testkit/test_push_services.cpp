@@ -2,7 +2,7 @@
 
 namespace morvane::testkit {
 
-TestPushServices::TestPushServices() {
+TestPushServices::TestPushServices(const ServerCertificate& certificate) : server_(certificate) {
   const auto answer = [](const std::string* text) {
     return [text](const httplib::Request&, httplib::Response& response) {
       response.set_content(*text, "application/json");

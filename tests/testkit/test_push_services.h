@@ -11,7 +11,7 @@ namespace morvane::testkit {
 
 class TestPushServices {
  public:
-  TestPushServices();
+  explicit TestPushServices(const ServerCertificate& certificate = testCertificates().trusted);
 
   HttpsServer& server() { return server_; }
   // MORVANE_*_URL for all four services.
