@@ -30,6 +30,7 @@ class Process {
   // The exit code, or -1 when the program had to be killed after `timeout`.
   int waitForExit(std::chrono::milliseconds timeout);
   std::string output();
+  int pid() const { return pid_; }
 
  private:
   int pid_ = -1;

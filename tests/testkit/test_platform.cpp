@@ -106,6 +106,16 @@ void TestPlatform::addShop(const PlatformShop& shop) {
   shops_.push_back(shop);
 }
 
+void TestPlatform::setJoinsMakeMembers(bool remember) {
+  std::lock_guard lock(mutex_);
+  joinsMakeMembers_ = remember;
+}
+
+std::size_t TestPlatform::joinsMade() const {
+  std::lock_guard lock(mutex_);
+  return joinsMade_;
+}
+
 platform::Endpoints TestPlatform::endpoints() const {
   const std::string host = server_.hostPort();
   return {host, host, host, host, host};
@@ -186,6 +196,15 @@ void TestPlatform::answerUserInfo(const httplib::Request& request, httplib::Resp
   answerJsonp(response, "GetJDUserInfoUnion(" + answer.dump() + ")", false);
 }
 
+void TestPlatform::rememberJoin(const std::string& shopId, const std::string& pin) {
+  std::lock_guard lock(mutex_);
+  if (!joinsMakeMembers_) return;
+  for (PlatformShop& shop : shops_) {
+    if (shop.shopId == shopId) shop.members.insert(pin);
+  }
+  ++joinsMade_;
+}
+
 std::optional<PlatformShop> TestPlatform::shopByVender(const std::string& venderId) const {
   std::lock_guard lock(mutex_);
   for (const PlatformShop& shop : shops_) {
@@ -229,6 +248,9 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
     for (const std::string& refused : shop->refusedPins) {
       if (text::percentDecodeUtf8(refused) == pin) answer = joinAnswer("210", "活动太火爆，请稍后再试");
     }
+    for (const std::string& memberPin : shop->members) {
+      if (text::percentDecodeUtf8(memberPin) == pin) answer = joinAnswer("211", "您已经是本店会员");
+    }
     if (answer.is_null()) {
       Json firstRule = Json::object();  // the gift is the first bean rule's
       for (const Json& rule : shop->rules.is_array() ? shop->rules : Json::array()) {
@@ -245,6 +267,7 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
                    {{"giftList", Json::array({{{"prizeTypeName", "京豆"},
                                                {"discount", firstRule.value("discountString", "0")},
                                                {"quantity", 1}}})}}}}}};
+      rememberJoin(shop->shopId, pin);
     }
     answerJsonp(response, callback + "(" + answer.dump() + ");", false);
     return;

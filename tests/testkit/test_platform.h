@@ -77,6 +77,13 @@ class TestPlatform {
   HttpsServer& server() { return server_; }
   const HttpsServer& server() const { return server_; }
 
+  // While set, a successful join makes the account a member of the shop, as
+  // the real platform does: its offer then says so, and a second join is
+  // refused.
+  void setJoinsMakeMembers(bool remember);
+  // The joins that made a member while that was set.
+  std::size_t joinsMade() const;
+
   // Recorded requests to the API host with this functionId, in order.
   std::vector<RecordedRequest> calls(const std::string& functionId) const;
   std::vector<RecordedRequest> requestsTo(const std::string& path) const;
@@ -86,12 +93,15 @@ class TestPlatform {
   void answerUserInfo(const httplib::Request& request, httplib::Response& response);
   void answerClientAction(const httplib::Request& request, httplib::Response& response);
   std::optional<PlatformShop> shopByVender(const std::string& venderId) const;
+  void rememberJoin(const std::string& shopId, const std::string& pin);
 
   mutable std::mutex mutex_;
   std::map<std::string, PlatformAccount> accounts_;  // by pin; guarded by mutex_
   std::vector<PlatformShop> shops_;                  // guarded by mutex_
   std::string notice_;                               // guarded by mutex_
   std::optional<std::string> shopList_ = "";         // guarded by mutex_
+  bool joinsMakeMembers_ = false;                    // guarded by mutex_
+  std::size_t joinsMade_ = 0;                        // guarded by mutex_
   HttpsServer server_;
 };
 
