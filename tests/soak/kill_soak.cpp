@@ -44,7 +44,7 @@ class Soak {
  public:
   Soak(int kills, unsigned seed) : kills_(kills), random_(seed) {
     // Enough shops that every kill lands inside the walk.
-    shopCount_ = 24 + 4 * kills;
+    shopCount_ = 24 + 6 * kills;
     std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane");
     std::string shops;
     for (int i = 0; i < shopCount_; ++i) {
