@@ -61,6 +61,16 @@ curl_slist* headerList(const Headers& headers, bool withBody) {
 
 std::once_flag g_curlInitialised;
 
+// libcurl refuses a request head above 1 MiB with a misleading "out of
+// memory"; a head this large is refused here first, by what it is.
+constexpr std::size_t kMaxRequestHeadBytes = std::size_t{512} << 10;
+
+std::size_t headBytes(const HttpRequest& request) {
+  std::size_t bytes = request.url.size();
+  for (const auto& [name, value] : request.headers) bytes += name.size() + value.size() + 4;
+  return bytes;
+}
+
 }  // namespace
 
 TransportOptions transportOptionsFromEnvironment() {
@@ -98,6 +108,9 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   // Cookies, tokens and keys travel in addresses, headers and bodies: never
   // in clear.
   if (!isHttpsAddress(request.url)) return {std::nullopt, "请求失败：地址不是 https:// 地址，已拒绝"};
+  if (headBytes(request) > kMaxRequestHeadBytes) {
+    return {std::nullopt, "请求失败：请求头超过 " + std::to_string(kMaxRequestHeadBytes >> 10) + " KiB，已放弃"};
+  }
   CURL* curl = static_cast<CURL*>(takeHandle());
   if (curl == nullptr) return {std::nullopt, "请求失败：无法创建网络连接"};
   curl_easy_reset(curl);

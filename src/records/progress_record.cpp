@@ -9,6 +9,7 @@
 #include "sys/signals.h"
 #include "sys/system.h"
 #include "text/decimal.h"
+#include "text/json_depth.h"
 #include "text/lines.h"
 
 namespace morvane::records {
@@ -69,6 +70,17 @@ void askAfterFinishedRun(run::RunContext& context) {
   console::exitCodeFun(kNoAnswerExitCode);
 }
 
+// A file that is no record would be overwritten by the walk's first
+// rewrite; it is kept beside it instead, for the user to look at.
+void setAsideDamagedRecord(run::RunContext& context, const std::string& damage) {
+  const std::string kept = "log/memory.json.damaged-" + std::to_string(context.values.timestamp);
+  std::error_code code;
+  std::filesystem::rename(sys::pathFromUtf8(memoryPath(context.values)), sys::pathFromUtf8(context.values.pwd + kept),
+                          code);
+  context.console.print("log/memory.json 不是有效的进度记录（" + damage + "）" +
+                        (code ? "，且无法另存：" + code.message() : "，已另存为 " + kept) + "，本次从头开始");
+}
+
 }  // namespace
 
 std::string memoryPath(const settings::RunValues& values) { return values.pwd + "log/memory.json"; }
@@ -78,11 +90,35 @@ std::string formatRecord(const Record& record) {
 }
 
 std::optional<Record> getMemory(const settings::RunValues& values) {
+  std::string ignored;
+  return readRecord(values, ignored);
+}
+
+std::optional<Record> readRecord(const settings::RunValues& values, std::string& damage) {
+  const auto path = sys::pathFromUtf8(memoryPath(values));
+  std::error_code code;
+  const auto size = std::filesystem::file_size(path, code);
+  if (code) return std::nullopt;  // no record yet
+  if (size > kMaxRecordBytes) {
+    damage = "文件超过 " + std::to_string(kMaxRecordBytes >> 20) + " MiB";
+    return std::nullopt;
+  }
   std::string error;
   const auto bytes = sys::readFile(memoryPath(values), error);
-  if (!bytes) return std::nullopt;
+  if (!bytes) {
+    damage = error;
+    return std::nullopt;
+  }
+  if (!text::jsonNestingWithin(*bytes)) {
+    damage = "嵌套过深";
+    return std::nullopt;
+  }
   Record record = Record::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (!record.is_object() || record.empty()) return std::nullopt;
+  if (!record.is_object()) {
+    damage = "不是 JSON 对象";
+    return std::nullopt;
+  }
+  if (record.empty()) return std::nullopt;
   return record;
 }
 
@@ -122,6 +158,11 @@ std::optional<Record> ProgressRecord::readBack() const {
   return getMemory(values_);
 }
 
+std::optional<Record> ProgressRecord::readBack(std::string& damage) const {
+  std::lock_guard lock(mutex_);
+  return readRecord(values_, damage);
+}
+
 void ProgressRecord::isMemoryEnable() {
   std::lock_guard lock(mutex_);
   record_ = getMemory(values_).value_or(Record::object());
@@ -145,8 +186,12 @@ std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size
     rmCount(context.values);
     return defaults;
   }
-  const auto record = context.record.readBack();
-  if (!record) return defaults;
+  std::string damage;
+  const auto record = context.record.readBack(damage);
+  if (!record) {
+    if (!damage.empty()) setAsideDamagedRecord(context, damage);
+    return defaults;
+  }
 
   const auto allShopidNum = wholeMember(*record, "allShopidNum");
   if (!allShopidNum) return defaults;

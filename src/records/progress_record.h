@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,9 +47,16 @@ std::string memoryPath(const settings::RunValues& values);
 // The file's text for a record.
 std::string formatRecord(const Record& record);
 
+// A record file larger than this is no record of ours (a thousand accounts
+// take a few dozen KiB).
+inline constexpr std::uintmax_t kMaxRecordBytes = std::uintmax_t{16} << 20;
+
 // The record in the file, or nullopt when the file is missing, unreadable or
 // holds anything but a JSON object with at least one member.
 std::optional<Record> getMemory(const settings::RunValues& values);
+// The same, and when a file exists but holds no record (unreadable, too
+// large, nested too deep, not JSON, not an object), why in `damage`.
+std::optional<Record> readRecord(const settings::RunValues& values, std::string& damage);
 
 enum class RecordKind { Position, Join };
 
@@ -64,6 +72,8 @@ class ProgressRecord {
 
   // getMemory under the record's lock.
   std::optional<Record> readBack() const;
+  // readRecord under the record's lock.
+  std::optional<Record> readBack(std::string& damage) const;
   // isMemoryEnable: the in-memory record becomes what the file holds.
   void isMemoryEnable();
 
@@ -82,7 +92,9 @@ class ProgressRecord {
 bool rmCount(const settings::RunValues& values);
 
 // The resume decision: the two workers' start positions. May end the run
-// (the all-done prompt's answers 0 and other).
+// (the all-done prompt's answers 0 and other). A file that is no record is
+// moved aside to log/memory.json.damaged-<timestamp> with a line saying so,
+// and the run starts afresh.
 std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size_t startNum1, std::size_t startNum2,
                                              std::size_t midNum, std::size_t endNum,
                                              const std::vector<std::string>& pinNameList);

@@ -91,7 +91,9 @@ ShopList getRemoteShopid(RunContext& context) {
     context.console.print("无法从远程获取shopid");
     console::exitCodeFun(kNoShopListExitCode);
   }
-  return ShopList::fromLineFeeds(std::move(*text));
+  ShopList list = ShopList::fromLineFeeds(std::move(*text));
+  reportBlankedEntries(context, "远程 shopid 列表", list.blankUnusableEntries());
+  return list;
 }
 
 }  // namespace morvane::run

@@ -71,6 +71,24 @@ void ShopList::removeDuplicates() {
   spans_.resize(kept);
 }
 
+ShopList::Blanked ShopList::blankUnusableEntries() {
+  Blanked blanked;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const std::string_view entry = (*this)[i];
+    if (entry.size() <= kMaxShopIdBytes && entry.find('\0') == std::string_view::npos) continue;
+    if (blanked.count++ == 0) blanked.first = i;
+    spans_[i].length = 0;
+  }
+  return blanked;
+}
+
+void reportBlankedEntries(const RunContext& context, const std::string& source, const ShopList::Blanked& blanked) {
+  if (blanked.count == 0) return;
+  context.console.print(source + "中有 " + std::to_string(blanked.count) + " 行不是店铺 ID（含有 NUL 字节或长于 " +
+                        std::to_string(kMaxShopIdBytes) + " 字节），已跳过；第一处在第 " +
+                        std::to_string(blanked.first + 1) + " 行");
+}
+
 ShopList getShopID(const RunContext& context) {
   std::string error;
   auto bytes = sys::readFile(context.values.pwd + "shopid.txt", error);
@@ -84,7 +102,9 @@ ShopList getShopID(const RunContext& context) {
     context.console.print(kShopFileError);
     console::exitCodeFun(kShopFileExitCode);
   }
-  return ShopList::fromLines(std::move(*bytes));
+  ShopList list = ShopList::fromLines(std::move(*bytes));
+  reportBlankedEntries(context, "shopid.txt ", list.blankUnusableEntries());
+  return list;
 }
 
 }  // namespace morvane::run

@@ -14,6 +14,9 @@
 
 namespace morvane::run {
 
+// No shop id comes near this length.
+inline constexpr std::size_t kMaxShopIdBytes = 256;
+
 class ShopList {
  public:
   // Entries are the lines of `text` (see text/lines.h): nothing trimmed, a
@@ -33,6 +36,15 @@ class ShopList {
   // lets a saved position name the same shop in the next run.
   void removeDuplicates();
 
+  // Empties the entries that can be no shop id (a NUL byte, or more than
+  // kMaxShopIdBytes), so that the walk skips them and positions stay.
+  // Returns how many, and the position of the first.
+  struct Blanked {
+    std::size_t count = 0;
+    std::size_t first = 0;
+  };
+  Blanked blankUnusableEntries();
+
  private:
   struct Span {
     std::uint32_t offset;
@@ -42,8 +54,12 @@ class ShopList {
   std::vector<Span> spans_;
 };
 
+// Prints how many entries of `source` blankUnusableEntries skipped, if any.
+void reportBlankedEntries(const RunContext& context, const std::string& source, const ShopList::Blanked& blanked);
+
 // Reads pwd + "shopid.txt". An empty, missing, unreadable or non-UTF-8 file
 // prints the error line and ends the run through the delayed exit, code 2.
+// Lines that can be no shop id are skipped with a line saying so.
 ShopList getShopID(const RunContext& context);
 
 }  // namespace morvane::run

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/config_file.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::platform {
@@ -29,6 +30,24 @@ TEST_F(AccountCheckTest, AnExpiredAccountIsReportedByItsNumberAndLeftOut) {
   EXPECT_EQ(accounts[1].pinName, "三号");
   EXPECT_EQ(printed(), "您已配置3个账号\n账号2【jd_second】Cookie 已失效！请重新获取。\n");
   EXPECT_EQ(console_.report(), "\n您已配置3个账号\n账号2【jd_second】Cookie 已失效！请重新获取。");
+}
+
+TEST_F(AccountCheckTest, AMegabyteCookieTextFailsItsOwnCheckClearlyAndTheOthersGoOn) {
+  platform_.addAccount(first_);
+  const std::string huge = "pt_key=" + std::string(std::size_t{1} << 20, 'k') + ";pt_pin=jd_huge;";
+  // Read from the configuration file like any other text.
+  dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE = " + huge + "&" + first_.cookie() + "\n");
+  settings::Settings fromFile;
+  settings::readConfigFile(dir_.pwd() + "MorvaneConfig.ini", fromFile);
+  ASSERT_EQ(fromFile.JD_COOKIE->size(), huge.size() + 1 + first_.cookie().size());
+
+  const auto accounts = check(*fromFile.JD_COOKIE);
+  ASSERT_EQ(accounts.size(), 1u) << printed();
+  EXPECT_EQ(accounts[0].pinName, "jd_first");
+  EXPECT_NE(printed().find("账号1 检查失败：请求失败：请求头超过 512 KiB，已放弃"), std::string::npos)
+      << printed().substr(0, 2000);
+  EXPECT_EQ(printed().find("kkkk"), std::string::npos);  // the cookie is never printed
+  EXPECT_LT(printed().size(), 1000u);
 }
 
 TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {

@@ -138,12 +138,41 @@ TEST_F(ResumeTest, AnUnusableRecordGivesDefaultsAndDeletesNothing) {
   singleEntry["currUser1"] = "pa";
   singleEntry["t1_startNum"] = 0;
   singleEntry["allUserCount"] = 2;
-  for (const std::string& content : {std::string("{}"), std::string("not json"), formatRecord(singleEntry)}) {
+  for (const std::string& content : {std::string("{}"), formatRecord(singleEntry)}) {
     dir_.write("log/memory.json", content);
     EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
     EXPECT_TRUE(dir_.exists("log/memory.json"));
   }
   EXPECT_EQ(printed(), "");
+}
+
+TEST_F(ResumeTest, AFileThatIsNoRecordIsKeptAsideWithALineAndTheRunStartsAfresh) {
+  const std::string deep = R"({"allShopidNum": 100, "currUser1": "pa", "t1_startNum": 7, "x": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}";
+  struct Case {
+    std::string content;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"not json", "不是 JSON 对象"},
+      {std::string("\x00\xff\xfe{\"pa\": 4", 12), "不是 JSON 对象"},
+      {"[1, 2]", "不是 JSON 对象"},
+      {deep, "嵌套过深"},
+      {std::string(std::size_t{100} << 20, ' ') + "{}", "文件超过 16 MiB"},
+  };
+  const std::string aside = "log/memory.json.damaged-" + std::to_string(values_.timestamp);
+  for (const Case& c : cases) {
+    out_.str("");
+    dir_.write("log/memory.json", c.content);
+    EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+    EXPECT_EQ(printed(), "log/memory.json 不是有效的进度记录（" + std::string(c.why) + "），已另存为 " + aside +
+                             "，本次从头开始\n");
+    EXPECT_FALSE(dir_.exists("log/memory.json"));
+    EXPECT_EQ(std::filesystem::file_size(dir_.path() / aside), c.content.size());  // nothing lost
+  }
+  EXPECT_EQ(dir_.read(aside).substr(100, 4), "    ");
+  record_.memoryFun(3, 1, RecordKind::Position, "pa", 0, 2, 100);
+  EXPECT_EQ((*record_.readBack())["t1_startNum"], 3);
 }
 
 TEST_F(ResumeTest, WithoutMemoryTheRecordAndSummaryAreDeleted) {

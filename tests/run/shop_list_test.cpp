@@ -59,6 +59,19 @@ TEST_F(GetShopIdTest, ReadsTheFileAsItIs) {
   EXPECT_EQ(printed(), "");
 }
 
+TEST_F(GetShopIdTest, LinesThatCanBeNoShopIdAreSkippedWithALineAndKeepTheirPlace) {
+  const std::string longLine(std::size_t{50} << 20, '7');
+  const std::string withNul(
+      "20\0"
+      "00",
+      5);
+  dir_.write("shopid.txt",
+             "1000\n" + longLine + "\n" + withNul + "\n3000\n" + std::string(257, '1') + "\n" + std::string(256, '2'));
+  const ShopList list = getShopID(context_);
+  EXPECT_EQ(entriesOf(list), (std::vector<std::string>{"1000", "", "", "3000", "", std::string(256, '2')}));
+  EXPECT_EQ(printed(), "shopid.txt 中有 3 行不是店铺 ID（含有 NUL 字节或长于 256 字节），已跳过；第一处在第 2 行\n");
+}
+
 TEST_F(GetShopIdTest, AnEmptyMissingOrNonUtf8FileEndsTheRunWithCodeTwo) {
   struct Case {
     std::optional<std::string> content;
