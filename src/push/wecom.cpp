@@ -69,7 +69,15 @@ std::optional<std::string> WeCom::sendMessage(const std::string& body, std::stri
   request.method = net::Method::Post;
   request.url = baseUrl_ + "/cgi-bin/message/send?access_token=" + *token;
   request.body = body;
-  return textMember(http_.send(request), "errmsg", error);
+  // The server's message is printed; should it echo the token or the
+  // secret, they do not go along.
+  auto result = textMember(http_.send(request), "errmsg", error);
+  if (result) {
+    for (const std::string& secret : {*token, CORPSECRET}) {
+      if (!secret.empty()) *result = replaceAll(*result, secret, "***");
+    }
+  }
+  return result;
 }
 
 std::optional<std::string> WeCom::send_text(const std::string& message, const std::string& touser, std::string& error) {
