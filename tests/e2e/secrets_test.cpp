@@ -92,7 +92,7 @@ TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
 
   // The run met what it was meant to meet.
   for (const char* met : {"Cookie 已失效", "检查失败", "获取店铺 venderId 失败", "查询入会礼包失败", "活动太火爆",
-                          "入会请求失败", "累计获得：20 京豆", "推送失败！"}) {
+                          "请求失败：", "累计获得：20 京豆", "推送失败！"}) {
     EXPECT_NE(output.find(met), std::string::npos) << met << "\n" << output;
   }
   ASSERT_TRUE(app.exists("log/memory.json"));
