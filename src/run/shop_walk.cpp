@@ -136,7 +136,12 @@ void walkConcurrently(RunContext& context, std::size_t i, std::size_t endNum, co
       failure = "账号" + std::to_string(user_num) + "的任务出错：" + taskFailure;
     }
     ++user_num;
-    if (failure.empty()) pause(context);
+    if (!failure.empty()) continue;
+    try {
+      pause(context);
+    } catch (const std::exception& e) {
+      failure = e.what();  // the remaining tasks are still waited for
+    }
   }
   if (!failure.empty()) throw std::runtime_error(failure);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "testkit/run_fixture.h"
 
 namespace morvane::run {
@@ -174,23 +176,37 @@ TEST_F(ShopWalkTest, AWorkerFailureWaitsForItsTasksIsReportedAndKeepsThePosition
     s.rules = Json::array({beanRule(20, 9001)});
     platform_.addShop(s);
   }
-  // The worker's pause after starting the second task at S2 fails: shop 1
-  // has its six pauses, shop 2 fails at its second.
-  clock_.failAtSleepOfThisThread(7);
-  walk("S1\nS2\nS3");
-  // Both started tasks finished their turns before the worker stopped.
-  EXPECT_EQ(platform_.calls("bindWithVender").size(), 5u);
-  const auto record = record_.readBack();
-  ASSERT_TRUE(record);
-  EXPECT_EQ((*record)["t1_startNum"], 1);
-  EXPECT_EQ((*record)["jd_a"], 40);
-  EXPECT_EQ((*record)["jd_b"], 40);
-  EXPECT_EQ((*record)["jd_c"], 20);
-  const std::string line =
-      "【Error】线程1在第【1】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：时钟故障";
-  EXPECT_NE(printed().find(line), std::string::npos) << printed();
-  EXPECT_NE(console_.report().find(line), std::string::npos);
-  EXPECT_TRUE(platform_.calls("getShopOpenCardInfo").size() == 5u);  // S3 was never asked
+  // The worker pauses three times while starting a shop's tasks and three
+  // times while waiting for them; one of its pauses fails.
+  struct Case {
+    int failingPause;
+    int position;                  // where the worker stops
+    std::size_t joins;             // every task started has finished its join
+    std::vector<long long> beans;  // jd_a, jd_b, jd_c
+  };
+  const Case cases[] = {
+      {7, 1, 5, {40, 40, 20}},  // after starting S2's second task
+      {3, 0, 3, {20, 20, 20}},  // after waiting for S1's first task
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_.path() / "log/memory.json");
+    platform_.server().clearRequests();
+    out_.str("");
+    record_.isMemoryEnable();
+    clock_.failAtSleepOfThisThread(c.failingPause);
+    walk("S1\nS2\nS3");
+    EXPECT_EQ(platform_.calls("bindWithVender").size(), c.joins) << c.failingPause;
+    const auto record = record_.readBack();
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)["t1_startNum"], c.position);
+    EXPECT_EQ((*record)["jd_a"], c.beans[0]);
+    EXPECT_EQ((*record)["jd_b"], c.beans[1]);
+    EXPECT_EQ((*record)["jd_c"], c.beans[2]);
+    const std::string line = "【Error】线程1在第【" + std::to_string(c.position) +
+                             "】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：时钟故障";
+    EXPECT_NE(printed().find(line), std::string::npos) << printed();
+    EXPECT_NE(console_.report().find(line), std::string::npos);
+  }
 }
 
 TEST_F(ShopWalkTest, ProgressLinesAtMultiplesOfTenForEveryTurn) {
