@@ -28,14 +28,7 @@ class ResumeRunTest : public ::testing::Test {
       platform_.addAccount(account);
       cookies += account.cookie() + "&";
     }
-    std::string shops;
-    for (int i = 0; i < 10; ++i) {
-      testkit::PlatformShop shop = testkit::shopWith(std::to_string(101 + i), std::to_string(201 + i));
-      shop.rules = testkit::Json::array({testkit::beanRule(20, 9001 + i)});
-      platform_.addShop(shop);
-      shops += (i == 0 ? "" : "\n") + shop.shopId;
-    }
-    app_.write("shopid.txt", shops);  // ten entries: midNum 5
+    app_.write("shopid.txt", platform_.addBeanShops(10));  // ten entries: midNum 5
     app_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE = " + cookies +
                                         "\nopenCardBean = 10\nsleepNum = 0.1\nrecord = true\nonlyRecord = false\n"
                                         "memory = true\nprintlog = true\nisRemoteSid = false\nTG_BOT_TOKEN =\n"

@@ -21,14 +21,7 @@ class WorkerFailureTest : public ::testing::Test {
  protected:
   WorkerFailureTest() {
     std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane");
-    std::string shops;
-    for (int i = 0; i < 10; ++i) {
-      testkit::PlatformShop shop = testkit::shopWith(std::to_string(101 + i), std::to_string(201 + i));
-      shop.rules = testkit::Json::array({testkit::beanRule(20, 9001 + i)});
-      platform_.addShop(shop);
-      shops += (i == 0 ? "" : "\n") + shop.shopId;
-    }
-    app_.write("shopid.txt", shops);  // ten entries: midNum 5
+    app_.write("shopid.txt", platform_.addBeanShops(10));  // ten entries: midNum 5
     for (const auto& account : accounts_) platform_.addAccount(account);
   }
 

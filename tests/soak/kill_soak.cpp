@@ -46,14 +46,7 @@ class Soak {
     // Enough shops that every kill lands inside the walk.
     shopCount_ = 24 + 6 * kills;
     std::filesystem::create_symlink(MORVANE_BINARY, app_.path() / "morvane");
-    std::string shops;
-    for (int i = 0; i < shopCount_; ++i) {
-      testkit::PlatformShop shop = testkit::shopWith(std::to_string(5000 + i), std::to_string(7000 + i));
-      shop.rules = testkit::Json::array({testkit::beanRule(kBeans, 90000 + i)});
-      platform_.addShop(shop);
-      shops += (i == 0 ? "" : "\n") + shop.shopId;
-    }
-    app_.write("shopid.txt", shops);
+    app_.write("shopid.txt", platform_.addBeanShops(shopCount_, kBeans));
     std::string cookies;
     for (const std::string& pin : kPins) {
       const testkit::PlatformAccount account{pin, "用户" + pin};

@@ -116,6 +116,17 @@ std::size_t TestPlatform::joinsMade() const {
   return joinsMade_;
 }
 
+std::string TestPlatform::addBeanShops(int count, long long beans) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    PlatformShop shop = shopWith(std::to_string(101 + i), std::to_string(201 + i));
+    shop.rules = Json::array({beanRule(beans, 9001 + i)});
+    addShop(shop);
+    lines += (i == 0 ? "" : "\n") + shop.shopId;
+  }
+  return lines;
+}
+
 platform::Endpoints TestPlatform::endpoints() const {
   const std::string host = server_.hostPort();
   return {host, host, host, host, host};

@@ -69,6 +69,10 @@ class TestPlatform {
   std::string noticeUrl() const { return server_.baseUrl() + "/publish/notice.json"; }
   std::string shopListUrl() const { return server_.baseUrl() + "/publish/shopid.txt"; }
   void addShop(const PlatformShop& shop);
+  // Adds `count` shops, each giving `beans` beans: shop ids 101, 102 and on,
+  // vendor ids 201 and on. Returns their ids as shopid.txt lines (no final
+  // line break).
+  std::string addBeanShops(int count, long long beans = 20);
   // Every endpoint role on this server.
   platform::Endpoints endpoints() const;
   // The environment a run of the real program needs to use this platform:
