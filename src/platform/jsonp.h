@@ -8,9 +8,14 @@
 
 namespace morvane::platform {
 
+// Both cuts find the callback's "(" as the design's rules do, then read the
+// JSON value that follows it, strings and brackets respected, so that a ")"
+// or ");" inside a nickname or card name does not end the cut; the value
+// must be followed by the closing ");" or ")". When it is not (a value never
+// closed, say), the design's rule cuts as it always did.
+
 // Offer query and join result: "jsonp_.*?\((.*?)\);" across lines, any
-// letter case. The capture ends at the first ");" — also one inside a JSON
-// string, which leaves text that is not JSON.
+// letter case.
 std::optional<std::string> cutMembershipJson(std::string_view text);
 
 // Account check: "GetJDUserInfoUnion.*?\((.*?)\)", letter case counts, no

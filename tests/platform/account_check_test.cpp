@@ -50,6 +50,14 @@ TEST_F(AccountCheckTest, AMegabyteCookieTextFailsItsOwnCheckClearlyAndTheOthersG
   EXPECT_LT(printed().size(), 1000u);
 }
 
+TEST_F(AccountCheckTest, ANicknameHoldingBracketsIsValid) {
+  const testkit::PlatformAccount bracketed{"jd_jack", "Jack(JD))"};
+  platform_.addAccount(bracketed);
+  const auto accounts = check(bracketed.cookie());
+  ASSERT_EQ(accounts.size(), 1u) << printed();
+  EXPECT_EQ(accounts[0].userName, "Jack(JD))");
+}
+
 TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {
   platform_.addAccount(first_);
   check(first_.cookie());

@@ -66,6 +66,18 @@ TEST_F(ShopWalkTest, SingleModeJoinsEveryAccountWithOneQuery) {
   EXPECT_EQ(lines("入会汇总.txt"), 3u);  // one three-line entry
 }
 
+TEST_F(ShopWalkTest, TextsHoldingTheCallbacksCloseAreReadWhole) {
+  testkit::PlatformShop s = shop();
+  s.cardName = "旗舰店);会员";
+  s.rules[0]["prizeName"] = "20京豆);";
+  s.joinAnswer = {{"success", true}, {"busiCode", "0"}, {"message", "加入成功);"}, {"result", nullptr}};
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(platform_.calls("bindWithVender").size(), 3u) << printed();
+  EXPECT_EQ(count(":加入成功);"), 3u) << printed();
+  EXPECT_EQ(count("累计获得：20 京豆"), 3u);
+}
+
 TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesAgain) {
   testkit::PlatformShop s = shop();
   for (const auto& account : platformAccounts_) s.members.insert(account.pin);
