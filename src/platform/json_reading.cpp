@@ -1,8 +1,11 @@
 #include "platform/json_reading.h"
 
+#include "text/json_depth.h"
+
 namespace morvane::platform {
 
 std::optional<Json> parseJson(std::string_view text) {
+  if (!text::jsonNestingWithin(text)) return std::nullopt;  // printing or copying it would overflow the stack
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;

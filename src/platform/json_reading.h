@@ -14,7 +14,8 @@ namespace morvane::platform {
 
 using Json = nlohmann::json;
 
-// The JSON text, or nullopt when it is not JSON.
+// The JSON text, or nullopt when it is not JSON or nests deeper than
+// text::kMaxJsonDepth levels.
 std::optional<Json> parseJson(std::string_view text);
 
 // The member at `path` (object keys), or nullptr.

@@ -162,6 +162,9 @@ TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
   const Case cases[] = {
       {"<html>busy</html>", "JSONP", ""},
       {R"~(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":nope}}});)~", "JSON", ""},
+      {R"~(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":)~" + std::string(120000, '[') +
+           std::string(120000, ']') + "}}});",
+       "JSON", ""},  // nested too deep to print
       {R"(jsonp_1({"result":{"userInfo":{"openCardStatus":0},"interestsRuleList":[]}});)", "venderCardName", ""},
       {R"(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":"卡"},"userInfo":{"openCardStatus":0}}});)",
        "interestsRuleList", "\t└查询入会礼包【卡】\n"},

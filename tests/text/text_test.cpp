@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text/decimal.h"
+#include "text/json_depth.h"
 #include "text/lines.h"
 #include "text/utf8.h"
 
@@ -52,6 +53,25 @@ TEST(LinesTest, EachBreakKindEndsOneLineAndAFinalBreakGivesAnEmptyLine) {
       {" 1 \t\n", {" 1 \t", ""}},  // nothing trimmed
   };
   for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
+}
+
+TEST(JsonDepthTest, CountsBracketsOutsideStringsOnly) {
+  struct Case {
+    std::string json;
+    std::size_t limit;
+    bool within;
+  };
+  const Case cases[] = {
+      {"{}", 1, true},
+      {"[[]]", 1, false},
+      {R"({"a":[1,{"b":[]}]})", 4, true},
+      {R"({"a":[1,{"b":[]}]})", 3, false},
+      {R"({"a":"[[[[\"[[[["})", 1, true},  // brackets in a string, after an escaped quote
+      {"]]]][[", 2, true},                 // stray closers do not lower the count below zero
+      {std::string(300, '[') + std::string(300, ']'), kMaxJsonDepth, false},
+      {std::string(256, '[') + std::string(256, ']'), kMaxJsonDepth, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jsonNestingWithin(c.json, c.limit), c.within) << c.json.substr(0, 40);
 }
 
 TEST(DecimalTest, FormatsShortestWithAtLeastOneDecimalPlace) {
