@@ -8,6 +8,7 @@
 #include "platform/jsonp.h"
 #include "push/dispatch.h"
 #include "text/percent.h"
+#include "text/printable.h"
 
 namespace morvane::platform {
 namespace {
@@ -61,7 +62,7 @@ std::optional<std::string> getUserInfo(run::RunContext& context, const std::stri
     if (const auto json = cutUserInfoJson(result.response->body)) {
       if (const auto answer = parseJson(*json)) {
         const Json* name = memberAt(*answer, {"data", "userInfo", "baseInfo", "nickname"});
-        if (name != nullptr && name->is_string()) nickname = name->get<std::string>();
+        if (name != nullptr && name->is_string()) nickname = text::printable(name->get<std::string>());
       }
     }
   }

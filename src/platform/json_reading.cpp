@@ -1,6 +1,7 @@
 #include "platform/json_reading.h"
 
 #include "text/json_depth.h"
+#include "text/printable.h"
 
 namespace morvane::platform {
 
@@ -23,7 +24,11 @@ const Json* memberAt(const Json& root, std::initializer_list<std::string_view> p
 }
 
 std::string displayText(const Json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (value.is_string()) return text::printable(value.get<std::string>());
+  // A list or object where a text or number belongs is named, not written out.
+  if (value.is_array()) return "[…]";
+  if (value.is_object()) return "{…}";
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace morvane::platform

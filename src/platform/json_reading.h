@@ -21,7 +21,9 @@ std::optional<Json> parseJson(std::string_view text);
 // The member at `path` (object keys), or nullptr.
 const Json* memberAt(const Json& root, std::initializer_list<std::string_view> path);
 
-// A value as a console line shows it: texts as they are, anything else as JSON.
+// A value as a console line or record file shows it: texts with their control
+// characters replaced (text/printable.h), numbers, flags and null as JSON,
+// lists and objects only by their brackets.
 std::string displayText(const Json& value);
 
 }  // namespace morvane::platform

@@ -3,6 +3,7 @@
 #include "console/exit_request.h"
 #include "platform/json_reading.h"
 #include "sys/signals.h"
+#include "text/printable.h"
 
 namespace morvane::run {
 namespace {
@@ -17,10 +18,12 @@ constexpr char kUnavailable[] = "该内容无法显示";
   console::exitAfter(kNoticeStopExitCode, kFailureSeconds);
 }
 
+// A text of the notice as it may be shown: its line breaks and tabs stay,
+// other control characters do not reach the console or a push.
 std::optional<std::string> textMember(const platform::Json& notice, const char* name) {
   const platform::Json* member = platform::memberAt(notice, {name});
   if (member == nullptr || !member->is_string()) return std::nullopt;
-  return member->get<std::string>();
+  return text::printable(member->get<std::string>(), text::Layout::Keep);
 }
 
 std::optional<double> numberMember(const platform::Json& notice, const char* name) {

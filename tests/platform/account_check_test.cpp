@@ -50,12 +50,21 @@ TEST_F(AccountCheckTest, AMegabyteCookieTextFailsItsOwnCheckClearlyAndTheOthersG
   EXPECT_LT(printed().size(), 1000u);
 }
 
-TEST_F(AccountCheckTest, ANicknameHoldingBracketsIsValid) {
-  const testkit::PlatformAccount bracketed{"jd_jack", "Jack(JD))"};
-  platform_.addAccount(bracketed);
-  const auto accounts = check(bracketed.cookie());
-  ASSERT_EQ(accounts.size(), 1u) << printed();
-  EXPECT_EQ(accounts[0].userName, "Jack(JD))");
+TEST_F(AccountCheckTest, ANicknameHoldingBracketsOrControlsIsValidAndShownSafely) {
+  struct Case {
+    std::string nickname, shown;
+  };
+  const Case cases[] = {
+      {"Jack(JD))", "Jack(JD))"},
+      {"\x1B]0;pwned\x07甲\x1B[2J", "\xEF\xBF\xBD]0;pwned\xEF\xBF\xBD甲\xEF\xBF\xBD[2J"},
+  };
+  for (const Case& c : cases) {
+    const testkit::PlatformAccount account{"jd_" + std::to_string(c.nickname.size()), c.nickname};
+    platform_.addAccount(account);
+    const auto accounts = check(account.cookie());
+    ASSERT_EQ(accounts.size(), 1u) << printed();
+    EXPECT_EQ(accounts[0].userName, c.shown);
+  }
 }
 
 TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {

@@ -31,6 +31,18 @@ TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{2.5, true}, {2.5, true}}));
 }
 
+TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
+  platform_.setNotice(noticeWith({{"version", "v1.3.0"},
+                                  {"info", "第一行\n\t第二行\x1B[2J"},
+                                  {"readme1", "\x1B]0;title\x07欢迎"},
+                                  {"footer", "尾\x1B[5m注"}}));
+  isUpdate(context_);
+  const std::string r = "\xEF\xBF\xBD";
+  EXPECT_EQ(printed(),
+            "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r + "欢迎 Morvane！\n");
+  EXPECT_EQ(context_.footer, "尾" + r + "[5m注");
+}
+
 TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
   platform_.setNotice(noticeWith({{"version", "v1.3.0"}}));
   isUpdate(context_);

@@ -78,6 +78,24 @@ TEST_F(ShopWalkTest, TextsHoldingTheCallbacksCloseAreReadWhole) {
   EXPECT_EQ(count("累计获得：20 京豆"), 3u);
 }
 
+TEST_F(ShopWalkTest, ControlCharactersFromThePlatformReachNeitherConsoleNorFiles) {
+  testkit::PlatformShop s = shop();
+  s.cardName = "卡\x1B[2J\x07";
+  s.joinAnswer = Json::parse(R"({"success": true, "busiCode": "0", "message": "成功\u001b]0;t\u0007",
+      "result": {"giftInfo": {"giftList": [{"prizeTypeName": "京豆\u001b[5m", "discount": "20"}]}}})");
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(count("累计获得：20 京豆"), 3u) << printed();
+  std::vector<std::string> written = {printed()};
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "log")) {
+    written.push_back(dir_.read("log/" + entry.path().filename().string()));
+  }
+  for (const std::string& text : written) {
+    EXPECT_EQ(text.find_first_of("\x1B\x07"), std::string::npos) << text;
+  }
+  EXPECT_NE(printed().find("卡\xEF\xBF\xBD[2J\xEF\xBF\xBD"), std::string::npos);
+}
+
 TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesAgain) {
   testkit::PlatformShop s = shop();
   for (const auto& account : platformAccounts_) s.members.insert(account.pin);

@@ -6,6 +6,7 @@
 #include "text/decimal.h"
 #include "text/json_depth.h"
 #include "text/lines.h"
+#include "text/printable.h"
 #include "text/utf8.h"
 
 namespace morvane::text {
@@ -72,6 +73,26 @@ TEST(JsonDepthTest, CountsBracketsOutsideStringsOnly) {
       {std::string(256, '[') + std::string(256, ']'), kMaxJsonDepth, true},
   };
   for (const Case& c : cases) EXPECT_EQ(jsonNestingWithin(c.json, c.limit), c.within) << c.json.substr(0, 40);
+}
+
+TEST(PrintableTest, ControlCharactersBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    Layout layout;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Jack(JD) 京东", Layout::Drop, "Jack(JD) 京东"},
+      {"\x1B[2J\x1B]0;title\x07x", Layout::Drop, r + "[2J" + r + "]0;title" + r + "x"},
+      {"a\nb\tc\r\x7F", Layout::Drop, "a" + r + "b" + r + "c" + r + r},
+      {"a\nb\tc\r\n\x1B", Layout::Keep, "a\nb\tc\r\n" + r},
+      {"\xC2\x9B"
+       "2J \xC2\xA0 \xC2\x80",
+       Layout::Drop, r + "2J \xC2\xA0 " + r},  // C1 controls, not a no-break space
+      {std::string("a\0b", 3), Layout::Keep, "a" + r + "b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable(c.text, c.layout), c.shown) << c.text;
 }
 
 TEST(DecimalTest, FormatsShortestWithAtLeastOneDecimalPlace) {

@@ -1,0 +1,33 @@
+#include "text/printable.h"
+
+namespace morvane::text {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool isLayout(unsigned char c) { return c == '\n' || c == '\r' || c == '\t'; }
+
+}  // namespace
+
+std::string printable(std::string_view text, Layout layout) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool c0 = c < 0x20 || c == 0x7F;
+    // C1 controls are U+0080 to U+009F: 0xC2 followed by 0x80 to 0x9F.
+    const bool c1 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80;
+    if (c0 && !(layout == Layout::Keep && isLayout(c))) {
+      out += kReplacement;
+    } else if (c1) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace morvane::text
