@@ -24,14 +24,18 @@ std::chrono::system_clock::time_point RealClock::wallNow() const { return std::c
 
 std::chrono::steady_clock::time_point RealClock::monotonicNow() const { return std::chrono::steady_clock::now(); }
 
-void RealClock::sleep(double seconds) {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+std::chrono::nanoseconds waitDuration(double seconds) {
+  if (!(seconds > 0)) return {};
+  if (seconds >= static_cast<double>(kLongestWait.count())) return kLongestWait;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
+
+void RealClock::sleep(double seconds) { std::this_thread::sleep_for(waitDuration(seconds)); }
 
 SleepOutcome RealClock::sleepInterruptibly(double seconds) {
   sys::WaitingPoint waiting;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                          std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(waitDuration(seconds));
   while (true) {
     if (sys::interruptPending()) return SleepOutcome::Interrupted;
     const auto now = std::chrono::steady_clock::now();

@@ -31,6 +31,12 @@ class RealClock final : public Clock {
   SleepOutcome sleepInterruptibly(double seconds) override;
 };
 
+// A wait of `seconds` as a duration: nothing for zero, negative or NaN, and
+// at most kLongestWait, so that an absurd setting (1e308) waits as long as a
+// clock can count instead of overflowing into no wait at all.
+inline constexpr std::chrono::seconds kLongestWait{8'000'000'000};  // about 250 years
+std::chrono::nanoseconds waitDuration(double seconds);
+
 // The local time as "%Y-%m-%d %H:%M:%S".
 std::string nowtime(const Clock& clock);
 

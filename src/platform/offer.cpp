@@ -68,12 +68,24 @@ const Json* firstBeanRule(const Json& rules) {
   return nullptr;
 }
 
+// The gift's beans; a count no gift can be (negative, or beyond
+// kMaxGiftBeans) is not a whole number of beans either.
 long long beansOf(const Json& rule) {
   const Json* discount = memberAt(rule, {"discountString"});
   if (discount == nullptr) throw std::runtime_error("入会礼包规则缺少 discountString");
-  if (discount->is_number_integer()) return discount->get<long long>();
-  const auto beans = discount->is_string() ? text::parseWholeNumber(discount->get<std::string>()) : std::nullopt;
-  if (!beans) throw std::runtime_error("discountString 不是整数：" + displayText(*discount));
+  std::optional<long long> beans;
+  if (discount->is_number_unsigned()) {
+    if (discount->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxGiftBeans)) {
+      beans = static_cast<long long>(discount->get<std::uint64_t>());
+    }
+  } else if (discount->is_number_integer()) {
+    beans = discount->get<long long>();
+  } else if (discount->is_string()) {
+    beans = text::parseWholeNumber(discount->get<std::string>());
+  }
+  if (!beans || *beans < 0 || *beans > kMaxGiftBeans) {
+    throw std::runtime_error("discountString 不是整数：" + displayText(*discount));
+  }
   return *beans;
 }
 

@@ -13,6 +13,9 @@ namespace morvane::platform {
 
 // (activityId, getBean): 0, 1 and 2 in activityId are codes (no join; member
 // already; record-only), values above 10 real activity ids.
+// No joining gift comes near this many beans.
+inline constexpr long long kMaxGiftBeans = 1'000'000;
+
 struct OfferPair {
   long long activityId = 0;
   long long getBean = 0;

@@ -139,9 +139,10 @@ void ProgressRecord::memoryFun(std::size_t startNum, int threadNum, RecordKind k
     }
   } else {
     Record& beans = record_[username];
-    beans = (beans.is_number_integer() ? beans.get<long long>() : 0) + getallbean;
+    // A total never wraps round, whatever a record brought along from disk.
+    beans = text::saturatingAdd(beans.is_number_integer() ? beans.get<long long>() : 0, getallbean);
     Record& joins = record_[username + "_ok"];
-    joins = (joins.is_number_integer() ? joins.get<long long>() : 0) + 1;
+    joins = text::saturatingAdd(joins.is_number_integer() ? joins.get<long long>() : 0, 1);
   }
   rewriteLocked();
 }

@@ -1,7 +1,11 @@
 #include "run/statistics.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "records/progress_record.h"
 #include "sys/files.h"
+#include "text/decimal.h"
 
 namespace morvane::run {
 namespace {
@@ -10,6 +14,9 @@ namespace {
 std::optional<long long> wholeMember(const records::Record& record, const std::string& key) {
   const auto it = record.find(key);
   if (it == record.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<long long>::max()) {
+    return std::numeric_limits<long long>::max();
+  }
   return it->get<long long>();
 }
 
@@ -29,7 +36,7 @@ void printStatistics(RunContext& context, const std::vector<platform::Account>& 
     const std::string head = "账号" + std::to_string(n) + ":【" + account.userName + "】\n\t└成功入会【";
     if (beans && joins) {
       context.console.message(head + std::to_string(*joins) + "】个，收获【" + std::to_string(*beans) + "】京豆");
-      allGetBean += *beans;
+      allGetBean = text::saturatingAdd(allGetBean, *beans);
     } else {
       context.console.message(head + "0】个，收获【0】京豆");
     }

@@ -3,8 +3,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace morvane::text {
+
+long long saturatingAdd(long long total, long long more) {
+  long long sum = 0;
+  if (__builtin_add_overflow(total, more, &sum)) {
+    return more > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+  }
+  return sum;
+}
 
 std::string_view trimBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n\f\v";

@@ -20,6 +20,10 @@ std::optional<double> parseDecimal(std::string_view text);
 // place; exponent form below 1e-4 and from 1e16 on.
 std::string formatDecimal(double value);
 
+// total + more, stopping at the largest or smallest long long instead of
+// wrapping round.
+long long saturatingAdd(long long total, long long more);
+
 // Trims blanks (space, tab, carriage return, line feed, form feed, vertical tab).
 std::string_view trimBlanks(std::string_view text);
 

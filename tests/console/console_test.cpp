@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
+#include "console/clock.h"
 #include "console/delayed_exit.h"
 #include "testkit/fake_clock.h"
 
@@ -72,6 +74,26 @@ TEST_F(ConsoleTest, ADirectExitWaitsSilently) {
   EXPECT_EQ(finishExit({1, ExitKind::Direct, 60}, console_, clock_), 1);
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{60, false}}));
+}
+
+TEST(ClockTest, WaitsSaturateInsteadOfOverflowingIntoNoWait) {
+  using std::chrono::nanoseconds;
+  struct Case {
+    double seconds;
+    nanoseconds wait;
+  };
+  const Case cases[] = {
+      {0.5, std::chrono::milliseconds(500)},
+      {0, nanoseconds(0)},
+      {-3, nanoseconds(0)},
+      {std::nan(""), nanoseconds(0)},
+      {9.3e9, kLongestWait},  // a notice's "s" beyond what nanoseconds hold
+      {1e19, kLongestWait},
+      {1e308, kLongestWait},
+  };
+  for (const Case& c : cases) EXPECT_EQ(waitDuration(c.seconds), c.wait) << c.seconds;
+  // The longest wait still fits after "now" on the monotonic clock.
+  EXPECT_GT(std::chrono::steady_clock::now() + kLongestWait, std::chrono::steady_clock::now());
 }
 
 }  // namespace

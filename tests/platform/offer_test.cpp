@@ -184,9 +184,18 @@ TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
 }
 
 TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
+  settings_.openCardBean = -100;
   int n = 0;
   for (const Json& rule :
        {Json{{"prizeName", "20京豆"}, {"discountString", "twenty"}, {"interestsInfo", {{"activityId", 1}}}},
+        // Counts no gift can be: beyond any gift, or negative (which a
+        // negative threshold would otherwise let through).
+        Json{{"prizeName", "京豆"},
+             {"discountString", 18446744073709551615ULL},
+             {"interestsInfo", {{"activityId", 11}}}},
+        Json{{"prizeName", "京豆"}, {"discountString", "9223372036854775807"}, {"interestsInfo", {{"activityId", 11}}}},
+        Json{{"prizeName", "京豆"}, {"discountString", -50}, {"interestsInfo", {{"activityId", 11}}}},
+        Json{{"prizeName", "京豆"}, {"discountString", "-50"}, {"interestsInfo", {{"activityId", 11}}}},
         Json{{"prizeName", "20京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "x"}}}},
         Json{{"discountString", "20"}}}) {
     out_.str("");
@@ -198,6 +207,7 @@ TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
     EXPECT_FALSE(outcome.pair) << rule;
     EXPECT_EQ(outcome.failure, "") << rule;
     EXPECT_GT(printed().size(), std::string("\t└查询入会礼包【测试旗舰店】\n").size()) << printed();
+    EXPECT_EQ(printed().find("-1"), std::string::npos) << printed();
   }
 }
 

@@ -45,6 +45,14 @@ TEST_F(ProgressRecordTest, PositionsAndJoinsAreRewrittenWholeAtEveryCall) {
   EXPECT_EQ((*record_.readBack())["pa"], 35);
 }
 
+TEST_F(ProgressRecordTest, TotalsStopAtTheLargestNumberInsteadOfWrappingRound) {
+  dir_.write("log/memory.json", R"({"pa": 9223372036854775800, "pa_ok": 9223372036854775807})");
+  record_.isMemoryEnable();
+  join("pa", 20);
+  EXPECT_EQ((*record_.readBack())["pa"], 9223372036854775807LL);
+  EXPECT_EQ((*record_.readBack())["pa_ok"], 9223372036854775807LL);
+}
+
 TEST_F(ProgressRecordTest, WithoutMemoryOnlyJoinsAreKept) {
   position(40, 1, "pa");
   EXPECT_EQ(file(), "{}");

@@ -40,6 +40,13 @@ TEST_F(StatisticsTest, AnUnreadableOrEmptyRecordGivesZeroLines) {
   }
 }
 
+TEST_F(StatisticsTest, TheSumOfHugeTotalsStopsAtTheLargestNumber) {
+  dir_.write("log/memory.json", R"({"pa": 9223372036854775807, "pa_ok": 1, "pb": 18446744073709551615, "pb_ok": 1})");
+  printStatistics(context_, accounts_);
+  EXPECT_NE(printed().find("本次总累计获得：9223372036854775807 京豆"), std::string::npos) << printed();
+  EXPECT_EQ(printed().find("-1"), std::string::npos) << printed();
+}
+
 TEST_F(StatisticsTest, NoRecordFileMeansNoLinesAtAll) {
   printStatistics(context_, accounts_);
   EXPECT_EQ(printed(), "");
