@@ -2,6 +2,9 @@
 
 #include <re2/re2.h>
 
+#include <map>
+#include <set>
+
 #include "console/exit_request.h"
 #include "platform/header_profiles.h"
 #include "platform/json_reading.h"
@@ -74,6 +77,10 @@ std::optional<std::string> getUserInfo(run::RunContext& context, const std::stri
   return nickname;
 }
 
+// The progress record's own keys, which no pin may take.
+const std::set<std::string, std::less<>> kRecordKeys = {"allShopidNum", "allUserCount", "currUser1",
+                                                        "currUser2",    "t1_startNum",  "t2_startNum"};
+
 std::vector<Account> iscookie(run::RunContext& context) {
   const std::string cookieText = context.settings.JD_COOKIE.value_or("");
   if (cookieText.find("pt_key=") == std::string::npos || cookieText.find("pt_pin=") == std::string::npos) {
@@ -87,15 +94,35 @@ std::vector<Account> iscookie(run::RunContext& context) {
   }
   context.console.message("您已配置" + std::to_string(segments.size()) + "个账号");
 
+  std::vector<std::optional<std::string>> pins;
+  std::set<std::string> allPins;
+  for (const std::string& segment : segments) {
+    pins.push_back(pinOf(segment));
+    if (pins.back()) allPins.insert(*pins.back());
+  }
+
   std::vector<Account> accounts;
+  std::map<std::string, int> seen;  // pin → the account number that has it
   int userNum = 0;
   for (const std::string& segment : segments) {
+    const std::optional<std::string>& pin = pins[static_cast<std::size_t>(userNum)];
     ++userNum;
-    const auto pin = pinOf(segment);
+    const std::string number = "账号" + std::to_string(userNum);
     if (!pin) {
       // The segment rule ignores case and crosses lines; the pin rule does
       // neither, so such a segment has no readable pin.
-      context.console.message("账号" + std::to_string(userNum) + " 的 Cookie 中读不到 pt_pin，已跳过");
+      context.console.message(number + " 的 Cookie 中读不到 pt_pin，已跳过");
+      continue;
+    }
+    // The same account twice would be joined and counted twice.
+    if (const auto [first, added] = seen.emplace(*pin, userNum); !added) {
+      context.console.message(number + "【" + *pin + "】与账号" + std::to_string(first->second) + "是同一账号，已跳过");
+      continue;
+    }
+    // The pin names the account's entries in the progress record; one that
+    // names another entry would mix or overwrite it.
+    if (kRecordKeys.contains(*pin) || (pin->ends_with("_ok") && allPins.contains(pin->substr(0, pin->size() - 3)))) {
+      context.console.message(number + "【" + *pin + "】的 pt_pin 与进度记录中的其他条目同名，无法记录，已跳过");
       continue;
     }
     if (auto nickname = getUserInfo(context, segment, *pin, userNum)) {

@@ -25,7 +25,10 @@ std::optional<std::string> getUserInfo(run::RunContext& context, const std::stri
                                        int userNum);
 
 // The valid accounts in cookie order; ends the run with code 4 when the
-// cookie text has no usable segment, code 3 when no account is valid.
+// cookie text has no usable segment, code 3 when no account is valid. An
+// account given again (the same pin) is left out with a line, and so is one
+// whose pin would name another entry of the progress record (a key of its
+// own, or another pin followed by "_ok").
 std::vector<Account> iscookie(run::RunContext& context);
 
 }  // namespace morvane::platform

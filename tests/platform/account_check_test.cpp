@@ -67,6 +67,25 @@ TEST_F(AccountCheckTest, ANicknameHoldingBracketsOrControlsIsValidAndShownSafely
   }
 }
 
+TEST_F(AccountCheckTest, AnAccountGivenTwiceOrNamedLikeARecordEntryIsLeftOutWithALine) {
+  const testkit::PlatformAccount bob{"bob", "鲍勃"};
+  const testkit::PlatformAccount bobOk{"bob_ok", "鲍勃二号"};
+  const testkit::PlatformAccount position{"t1_startNum", "位置"};
+  const testkit::PlatformAccount loneOk{"amy_ok", "艾米"};  // no account "amy": nothing to collide with
+  for (const auto& account : {first_, bob, bobOk, position, loneOk}) platform_.addAccount(account);
+  const auto accounts = check(bobOk.cookie() + "&" + first_.cookie() + "&" + bob.cookie() + "&" + first_.cookie() +
+                              "&" + position.cookie() + "&" + loneOk.cookie());
+  std::vector<std::string> pins;
+  for (const Account& account : accounts) pins.push_back(account.pinName);
+  EXPECT_EQ(pins, (std::vector<std::string>{"jd_first", "bob", "amy_ok"}));
+  EXPECT_EQ(printed(),
+            "您已配置6个账号\n"
+            "账号1【bob_ok】的 pt_pin 与进度记录中的其他条目同名，无法记录，已跳过\n"
+            "账号4【jd_first】与账号2是同一账号，已跳过\n"
+            "账号5【t1_startNum】的 pt_pin 与进度记录中的其他条目同名，无法记录，已跳过\n");
+  EXPECT_EQ(platform_.requestsTo("/user_new/info/GetJDUserInfoUnion").size(), 3u);
+}
+
 TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {
   platform_.addAccount(first_);
   check(first_.cookie());
