@@ -1,5 +1,6 @@
 #include "records/progress_record.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -211,10 +212,13 @@ std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size
   const auto currUser1 = textMember(*record, "currUser1");
   const auto currUser2 = textMember(*record, "currUser2");
   if (!currUser1 || !currUser2) return defaults;
-  int count = 0;
-  for (const std::string& pin : pinNameList) count += (pin == *currUser1 || pin == *currUser2) ? 1 : 0;
-  if (*currUser1 == *currUser2) count = 2;
-  if (count < 2) {
+  // Both recorded accounts must still be there: when both workers last
+  // recorded the same pin, counting it twice would let a replaced account
+  // keep the old positions and never visit the shops before them.
+  const auto current = [&](const std::string& pin) {
+    return std::find(pinNameList.begin(), pinNameList.end(), pin) != pinNameList.end();
+  };
+  if (!current(*currUser1) || !current(*currUser2)) {
     context.console.print(kAccountsChanged);
     rmCount(context.values);
     return defaults;

@@ -135,9 +135,27 @@ TEST_F(ResumeTest, AChangedListOrAccountSetDiscardsTheRecord) {
             "\n通知：检测到shopid有更新，本次记忆功能不生效。\n通知：检测到您配置的CK有变更，本次记忆功能不生效。");
 }
 
-TEST_F(ResumeTest, OneAccountReplacedByAnotherStillResumes) {
-  leaveRecord(100, 7, 60, "pa", "pa", 1);
-  EXPECT_EQ(decide({"pz"}), (std::pair<std::size_t, std::size_t>{7, 60}));
+TEST_F(ResumeTest, AReplacedAccountDiscardsTheRecordEvenWhenBothWorkersNamedTheSameOne) {
+  struct Case {
+    std::string user1, user2;
+    long long accounts;
+    std::vector<std::string> pins;
+    bool resumes;
+  };
+  const Case cases[] = {
+      {"pa", "pa", 1, {"pz"}, false},        // [pa] → [pz]
+      {"pa", "pa", 2, {"pa", "pz"}, true},   // pa is still there
+      {"pb", "pb", 2, {"pa", "pz"}, false},  // [pa, pb] → [pa, pz]
+      {"pa", "pb", 2, {"pb", "pa"}, true},   // the same accounts in another order
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    leaveRecord(100, 7, 60, c.user1, c.user2, c.accounts);
+    const auto expected =
+        c.resumes ? std::pair<std::size_t, std::size_t>{7, 60} : std::pair<std::size_t, std::size_t>{0, 50};
+    EXPECT_EQ(decide(c.pins), expected) << c.user1 << c.user2;
+    EXPECT_EQ(printed().find("通知：检测到您配置的CK有变更") != std::string::npos, !c.resumes) << printed();
+  }
 }
 
 TEST_F(ResumeTest, AnUnusableRecordGivesDefaultsAndDeletesNothing) {
