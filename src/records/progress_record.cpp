@@ -1,7 +1,11 @@
 #include "records/progress_record.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "console/exit_request.h"
@@ -71,10 +75,32 @@ void askAfterFinishedRun(run::RunContext& context) {
   console::exitCodeFun(kNoAnswerExitCode);
 }
 
+// Every member but the two pins is a whole number from 0 up: counts,
+// positions and totals. Why not, or nullopt.
+std::optional<std::string> memberOfWrongKind(const Record& record) {
+  for (const auto& [key, value] : record.items()) {
+    if (key == "currUser1" || key == "currUser2") {
+      if (!value.is_string()) return key + " 不是文本";
+      continue;
+    }
+    const bool whole = value.is_number_unsigned()
+                           ? value.get<std::uint64_t>() <= std::uint64_t{std::numeric_limits<long long>::max()}
+                           : value.is_number_integer() && value.get<long long>() >= 0;
+    if (!whole) return key + " 不是非负整数：" + value.dump(-1, ' ', true, Record::error_handler_t::replace);
+  }
+  return std::nullopt;
+}
+
 // A file that is no record would be overwritten by the walk's first
 // rewrite; it is kept beside it instead, for the user to look at.
 void setAsideDamagedRecord(run::RunContext& context, const std::string& damage) {
-  const std::string kept = "log/memory.json.damaged-" + std::to_string(context.values.timestamp);
+  const std::tm now = sys::localTime(std::chrono::system_clock::to_time_t(context.clock.wallNow()));
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+  std::string kept = std::string("log/memory.json.damaged-") + stamp;
+  for (int n = 2; sys::fileExists(context.values.pwd + kept); ++n) {
+    kept = std::string("log/memory.json.damaged-") + stamp + "-" + std::to_string(n);
+  }
   std::error_code code;
   std::filesystem::rename(sys::pathFromUtf8(memoryPath(context.values)), sys::pathFromUtf8(context.values.pwd + kept),
                           code);
@@ -194,6 +220,10 @@ std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size
     if (!damage.empty()) setAsideDamagedRecord(context, damage);
     return defaults;
   }
+  if (const auto wrong = memberOfWrongKind(*record)) {
+    setAsideDamagedRecord(context, *wrong);
+    return defaults;
+  }
 
   const auto allShopidNum = wholeMember(*record, "allShopidNum");
   if (!allShopidNum) return defaults;
@@ -226,6 +256,12 @@ std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size
   const auto saved1 = positionMember(*record, "t1_startNum");
   const auto saved2 = positionMember(*record, "t2_startNum");
   if (!saved1 || !saved2) return defaults;
+  // Worker 1 walks up to midNum (a one-entry list: position 0 alone), worker
+  // 2 from midNum to the end; a position outside its half would skip it.
+  if (*saved1 >= std::max<std::size_t>(midNum, 1) || *saved2 < midNum || *saved2 >= endNum) {
+    setAsideDamagedRecord(context, "位置超出本线程的范围");
+    return defaults;
+  }
   if (*saved1 + 1 == midNum && *saved2 + 1 == endNum) {
     askAfterFinishedRun(context);
     return defaults;

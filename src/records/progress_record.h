@@ -92,9 +92,10 @@ class ProgressRecord {
 bool rmCount(const settings::RunValues& values);
 
 // The resume decision: the two workers' start positions. May end the run
-// (the all-done prompt's answers 0 and other). A file that is no record is
-// moved aside to log/memory.json.damaged-<timestamp> with a line saying so,
-// and the run starts afresh.
+// (the all-done prompt's answers 0 and other). A file that is no usable
+// record (not JSON, a member of the wrong kind, a position outside its
+// worker's half) is moved aside to log/memory.json.damaged-<date-time>
+// with a line saying so, and the run starts afresh.
 std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size_t startNum1, std::size_t startNum2,
                                              std::size_t midNum, std::size_t endNum,
                                              const std::vector<std::string>& pinNameList);

@@ -172,33 +172,65 @@ TEST_F(ResumeTest, AnUnusableRecordGivesDefaultsAndDeletesNothing) {
   EXPECT_EQ(printed(), "");
 }
 
-TEST_F(ResumeTest, AFileThatIsNoRecordIsKeptAsideWithALineAndTheRunStartsAfresh) {
+TEST_F(ResumeTest, AFileThatIsNoUsableRecordIsKeptAsideWithALineAndTheRunStartsAfresh) {
   const std::string deep = R"({"allShopidNum": 100, "currUser1": "pa", "t1_startNum": 7, "x": )" +
                            std::string(100000, '[') + std::string(100000, ']') + "}";
+  const auto record = [](const std::string& changed) {
+    std::string text =
+        R"({"allShopidNum": 100, "currUser1": "pa", "t1_startNum": 7, "allUserCount": 2, "currUser2": "pb", )"
+        R"("t2_startNum": 60, "pa": 40, "pa_ok": 2})";
+    const auto colon = text.find(changed.substr(0, changed.find(':') + 1));
+    text.replace(colon, text.find_first_of(",}", colon) - colon, changed);
+    return text;
+  };
   struct Case {
     std::string content;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
       {"not json", "不是 JSON 对象"},
       {std::string("\x00\xff\xfe{\"pa\": 4", 12), "不是 JSON 对象"},
       {"[1, 2]", "不是 JSON 对象"},
+      {record(R"("pa": "\xff")"), "不是 JSON 对象"},  // a stray byte that is no UTF-8
+      {record(R"("allUserCount": 2.0)"), "allUserCount 不是非负整数：2.0"},
+      {record(R"("pa": "70")"), "pa 不是非负整数：\"70\""},
+      {record(R"("currUser2": 5)"), "currUser2 不是文本"},
+      {record(R"("t1_startNum": -1)"), "t1_startNum 不是非负整数：-1"},
+      {record(R"("t2_startNum": 100)"), "位置超出本线程的范围"},
+      {record(R"("t2_startNum": 49)"), "位置超出本线程的范围"},
+      {record(R"("t1_startNum": 50)"), "位置超出本线程的范围"},
       {deep, "嵌套过深"},
       {std::string(std::size_t{100} << 20, ' ') + "{}", "文件超过 16 MiB"},
   };
-  const std::string aside = "log/memory.json.damaged-" + std::to_string(values_.timestamp);
   for (const Case& c : cases) {
     out_.str("");
     dir_.write("log/memory.json", c.content);
-    EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
-    EXPECT_EQ(printed(), "log/memory.json 不是有效的进度记录（" + std::string(c.why) + "），已另存为 " + aside +
-                             "，本次从头开始\n");
+    EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50})) << c.why;
     EXPECT_FALSE(dir_.exists("log/memory.json"));
-    EXPECT_EQ(std::filesystem::file_size(dir_.path() / aside), c.content.size());  // nothing lost
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "log")) {
+      if (entry.path().filename().string().starts_with("memory.json.damaged-")) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u) << c.why;
+    EXPECT_EQ(printed(), "log/memory.json 不是有效的进度记录（" + c.why + "），已另存为 log/" +
+                             kept[0].filename().string() + "，本次从头开始\n");
+    EXPECT_EQ(std::filesystem::file_size(kept[0]), c.content.size());  // nothing lost
+    std::filesystem::remove(kept[0]);
   }
-  EXPECT_EQ(dir_.read(aside).substr(100, 4), "    ");
   record_.memoryFun(3, 1, RecordKind::Position, "pa", 0, 2, 100);
   EXPECT_EQ((*record_.readBack())["t1_startNum"], 3);
+}
+
+TEST_F(ResumeTest, TwoUnusableRecordsInOneSecondAreBothKept) {
+  dir_.write("log/memory.json", "torn 1");
+  decide();
+  dir_.write("log/memory.json", "torn 2");
+  decide();
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "log")) {
+    kept += entry.path().filename().string().starts_with("memory.json.damaged-") ? 1 : 0;
+  }
+  EXPECT_EQ(kept, 2u);
 }
 
 TEST_F(ResumeTest, WithoutMemoryTheRecordAndSummaryAreDeleted) {
