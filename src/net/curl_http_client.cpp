@@ -61,6 +61,40 @@ curl_slist* headerList(const Headers& headers, bool withBody) {
 
 std::once_flag g_curlInitialised;
 
+constexpr int kCancelPollMilliseconds = 100;
+
+// curl_easy_perform waits up to a second between looks at its progress; a
+// request that a user may cancel runs on a multi handle instead, which is
+// asked every tenth of a second.
+CURLcode performCancellably(CURL* curl, const std::function<bool()>& cancelled) {
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr) return CURLE_OUT_OF_MEMORY;
+  curl_multi_add_handle(multi, curl);
+  CURLcode code = CURLE_OK;
+  int running = 1;
+  while (true) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      code = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) code = message->data.result;
+      }
+      break;
+    }
+    if (cancelled()) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, kCancelPollMilliseconds, nullptr);
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return code;
+}
+
 // libcurl refuses a request head above 1 MiB with a misleading "out of
 // memory"; a head this large is refused here first, by what it is.
 constexpr std::size_t kMaxRequestHeadBytes = std::size_t{512} << 10;
@@ -155,12 +189,14 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
   }
 
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = request.cancelled ? performCancellably(curl, request.cancelled) : curl_easy_perform(curl);
   HttpResult result;
   if (code == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.response = HttpResponse{status, std::move(collected.body)};
+  } else if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled) {
+    result.error = "请求已中断";
   } else if (collected.overLimit) {
     result.error = "请求失败：应答超过 " + std::to_string(options_.maxBodyBytes >> 20) + " MiB，已放弃";
   } else {

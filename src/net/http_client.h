@@ -8,6 +8,7 @@
 // to call from any number of threads at once.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ struct HttpRequest {
   std::string body;  // POST only
   double timeoutSeconds = 60;
   std::string proxy;  // "host:port" of an HTTP proxy; empty: none
+  // When set, polled every few tenths of a second while the request is in
+  // flight; true ends it at once as a failure. Empty: the request runs to its
+  // end or its time limit.
+  std::function<bool()> cancelled;
 };
 
 struct HttpResponse {

@@ -38,8 +38,11 @@ std::optional<std::string> gettext(RunContext& context, const std::string& addre
   net::HttpRequest request;
   request.url = address;
   request.timeoutSeconds = kNoticeTimeoutSeconds;
+  // Inside the notice's waiting point an interrupt ends the fetch at once
+  // (elsewhere it has already ended the process).
+  request.cancelled = sys::interruptPending;
   std::optional<std::string> text;
-  for (int fetch = 0; fetch < kMaxNoticeFetches; ++fetch) {
+  for (int fetch = 0; fetch < kMaxNoticeFetches && !sys::interruptPending(); ++fetch) {
     net::HttpResult result = context.http.send(request);
     if (!result.response) {
       context.console.print(result.error);

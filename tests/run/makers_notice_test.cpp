@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "sys/signals.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::run {
@@ -41,6 +46,27 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
   EXPECT_EQ(printed(),
             "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r + "欢迎 Morvane！\n");
   EXPECT_EQ(context_.footer, "尾" + r + "[5m注");
+}
+
+TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
+  sys::installInterruptHandler();
+  platform_.server().setFault(testkit::Fault::Stall, [](const httplib::Request& request) {
+    return request.path == "/publish/notice.json";
+  });
+  const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
+  const auto started = std::chrono::steady_clock::now();
+  std::thread interrupter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::raise(SIGINT);
+  });
+  const console::ExitRequest exit = expectExit([&] { isUpdate(context_); });
+  const auto took = std::chrono::steady_clock::now() - started;
+  interrupter.join();
+  EXPECT_EQ(exit.code, kNoticeStopExitCode);
+  EXPECT_EQ(exit.waitSeconds, 10);
+  EXPECT_EQ(printed(), "请求已中断\n请检查您的环境/版本是否正常！\n");
+  // The stalled answer would have taken 2.5 s.
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
 }
 
 TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
