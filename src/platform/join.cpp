@@ -9,11 +9,16 @@
 namespace morvane::platform {
 namespace {
 
-// The fixed parts percent-encoded, the six values as they are.
+// The fixed parts percent-encoded, the values as they are (ours, or digits
+// read off the shop page) but for the shop id, which comes from a list and
+// is escaped for JSON and the address so that it stays one value; a plain
+// numeric id travels unchanged.
 std::string joinBody(const std::string& venderId, const std::string& shopId, const std::string& name,
                      const std::string& email, long long activityId, int channel) {
   const auto fixed = [](const char* part) { return text::percentEncode(part); };
-  return fixed(R"({"venderId":")") + venderId + fixed(R"(","shopId":")") + shopId +
+  const std::string quoted = Json(shopId).dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string shopValue = text::percentEncode(std::string_view(quoted).substr(1, quoted.size() - 2));
+  return fixed(R"({"venderId":")") + venderId + fixed(R"(","shopId":")") + shopValue +
          fixed(R"(","bindByVerifyCodeFlag":1,"registerExtend":{"v_sex":"未知","v_name":")") + name +
          fixed(R"(","v_birthday":"1990-03-18","v_email":")") + email + fixed(R"("},"writeChildFlag":0,"activityId":)") +
          std::to_string(activityId) + fixed(R"(,"channel":)") + std::to_string(channel) + fixed("}");

@@ -157,7 +157,7 @@ OfferPair decide(run::RunContext& context, const CardInfo& card, const std::stri
 }  // namespace
 
 std::string joinAddress(const run::RunContext& context, const std::string& shopId) {
-  return "https://" + context.endpoints.shopSite + "/?shopId=" + shopId;
+  return "https://" + context.endpoints.shopSite + "/?shopId=" + text::percentEncode(shopId);
 }
 
 std::string cancelAddress(const run::RunContext& context, const std::string& venderId) {
@@ -168,7 +168,7 @@ std::optional<std::string> getVenderId(run::RunContext& context, const std::stri
                                        std::string& error) {
   static const RE2 rule(R"(venderId: '(\d+)')");
   net::HttpRequest request;
-  request.url = "https://" + context.endpoints.shopSite + "/?shopId=" + shopId;
+  request.url = joinAddress(context, shopId);  // the shop page, the id encoded so that it stays one value
   request.headers = headers;
   request.timeoutSeconds = kPlatformTimeoutSeconds;
   const net::HttpResult result = context.http.send(request);

@@ -50,9 +50,8 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
 
 TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   sys::installInterruptHandler();
-  platform_.server().setFault(testkit::Fault::Stall, [](const httplib::Request& request) {
-    return request.path == "/publish/notice.json";
-  });
+  platform_.server().setFault(testkit::Fault::Stall,
+                              [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
   const auto started = std::chrono::steady_clock::now();
   std::thread interrupter([] {

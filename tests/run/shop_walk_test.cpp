@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "testkit/run_fixture.h"
+#include "text/percent.h"
 
 namespace morvane::run {
 namespace {
@@ -94,6 +95,33 @@ TEST_F(ShopWalkTest, ControlCharactersFromThePlatformReachNeitherConsoleNorFiles
     EXPECT_EQ(text.find_first_of("\x1B\x07"), std::string::npos) << text;
   }
   EXPECT_NE(printed().find("卡\xEF\xBF\xBD[2J\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST_F(ShopWalkTest, AShopIdStaysOneValueInAddressesAndBodies) {
+  const std::vector<std::string> ids = {"1004#frag", "1006&functionId=x", R"(1007","venderId":"1)", "1008"};
+  std::string list;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    testkit::PlatformShop s = testkit::shopWith(ids[i], std::to_string(7001 + i));
+    s.rules = Json::array({beanRule(20, 9001)});
+    platform_.addShop(s);
+    list += (i == 0 ? "" : "\n") + ids[i];
+  }
+  walk(list);
+  const auto pages = platform_.requestsTo("/");
+  const auto joins = platform_.calls("bindWithVender");
+  ASSERT_EQ(pages.size(), 3 * ids.size());
+  ASSERT_EQ(joins.size(), 3 * ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto& page = pages[3 * i];
+    EXPECT_EQ(text::percentDecodeUtf8(page.rawQuery), "shopId=" + ids[i]);
+    EXPECT_EQ(page.rawQuery.find_first_of("#&"), std::string::npos) << page.rawQuery;
+    const std::string raw = joins[3 * i].rawQuery;
+    const auto start = raw.find("body=") + 5;
+    const Json body = Json::parse(text::percentDecodeUtf8(raw.substr(start, raw.find('&', start) - start)));
+    EXPECT_EQ(body["shopId"], ids[i]);
+    EXPECT_EQ(body["venderId"], std::to_string(7001 + i));
+  }
+  EXPECT_NE(pages[9].rawQuery.find("shopId=1008"), std::string::npos);  // a plain id is unchanged
 }
 
 TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesAgain) {
