@@ -116,10 +116,14 @@ class Soak {
     return true;
   }
 
-  // The record on disk, or nullopt when there is none yet; a torn or foreign
-  // record fails the soak.
+  // Every account's totals on disk (none yet: zeros), or nullopt when the
+  // record is torn or foreign, which fails the soak.
   std::optional<std::map<std::string, Totals>> readRecord(std::string& problem) const {
-    if (!app_.exists("log/memory.json")) return std::map<std::string, Totals>{};
+    if (!app_.exists("log/memory.json")) {
+      std::map<std::string, Totals> none;
+      for (const std::string& pin : kPins) none[pin] = {};
+      return none;
+    }
     const auto record = records::Record::parse(app_.read("log/memory.json"), nullptr, false);
     if (!record.is_object()) {
       problem = "log/memory.json is not a whole record:\n" + app_.read("log/memory.json");
