@@ -30,13 +30,6 @@ ShopList obtainShopList(RunContext& context) {
   return getShopID(context);
 }
 
-// Keeps a worker's start position in the progress record for the next run.
-void keepStartPosition(RunContext& context, const WorkerRange& range, const ShopList& shops, const Accounts& accounts) {
-  if (accounts.empty()) return;
-  context.record.memoryFun(range.startNum, range.threadNum, records::RecordKind::Position, accounts.front().pinName, 0,
-                           accounts.size(), shops.size());
-}
-
 std::vector<std::string> pinsOf(const Accounts& accounts) {
   std::vector<std::string> pins;
   for (const auto& account : accounts) pins.push_back(account.pinName);
@@ -58,8 +51,7 @@ void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<co
                              OpenVipCrad(context, range.startNum, range.endNum, *shops, *accounts, range.threadNum);
                            }));
     } catch (const std::exception& e) {
-      keepStartPosition(context, range, *shops, *accounts);
-      context.console.message(workerStoppedLine(range.threadNum, range.startNum, std::string("无法启动：") + e.what()));
+      stopWorker(context, range.startNum, range.threadNum, *shops, *accounts, std::string("无法启动：") + e.what());
     }
   }
   // In start order; an interrupt ends the waiting and the workers go on

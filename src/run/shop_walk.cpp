@@ -18,6 +18,12 @@ using platform::OfferPair;
 
 constexpr char kConcurrentError[] = "【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n";
 
+// The run report's line for a worker stopped at `position` by `reason`.
+std::string workerStoppedLine(int threadNum, std::size_t position, const std::string& reason) {
+  return "【Error】线程" + std::to_string(threadNum) + "在第【" + std::to_string(position) +
+         "】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：" + reason;
+}
+
 void pause(RunContext& context) { context.clock.sleep(context.settings.sleepNum.value_or(0)); }
 
 net::Headers profile(const RunContext& context, const std::string& cookie, const char* name) {
@@ -146,8 +152,8 @@ void walkConcurrently(RunContext& context, std::size_t i, std::size_t endNum, co
   if (!failure.empty()) throw std::runtime_error(failure);
 }
 
-// A worker that cannot go on: says so in the run report and keeps its
-// position in the progress record, so that the next run resumes there.
+}  // namespace
+
 void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopList& shopids,
                 const std::vector<Account>& accounts, const std::string& reason) {
   if (!accounts.empty()) {
@@ -156,8 +162,6 @@ void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopLis
   }
   context.console.message(workerStoppedLine(threadNum, i, reason));
 }
-
-}  // namespace
 
 void sss(RunContext& context, std::size_t ii, const Account& account, std::size_t endNum, int user_num,
          const ShopList& shopids, int threadNum, std::size_t userCount) {
@@ -196,11 +200,6 @@ void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, 
       return;
     }
   }
-}
-
-std::string workerStoppedLine(int threadNum, std::size_t position, const std::string& reason) {
-  return "【Error】线程" + std::to_string(threadNum) + "在第【" + std::to_string(position) +
-         "】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：" + reason;
 }
 
 std::string progressPercent(std::size_t start, std::size_t end, int threadNum, std::size_t midNum) {

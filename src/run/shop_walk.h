@@ -24,8 +24,11 @@ namespace morvane::run {
 void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, const ShopList& shopids,
                  const std::vector<platform::Account>& accounts, int threadNum);
 
-// The run report's line for a worker stopped at `position` by `reason`.
-std::string workerStoppedLine(int threadNum, std::size_t position, const std::string& reason);
+// A worker that cannot go on at position i: says so in the run report and
+// keeps the position in the progress record, so that the next run resumes
+// there.
+void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopList& shopids,
+                const std::vector<platform::Account>& accounts, const std::string& reason);
 
 // One account's turn at position ii in concurrent mode.
 void sss(RunContext& context, std::size_t ii, const platform::Account& account, std::size_t endNum, int user_num,

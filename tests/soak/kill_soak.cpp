@@ -100,7 +100,7 @@ class Soak {
   // Once a run is past its start-up, no temporary file of a killed run is left.
   bool checkStartCleared(testkit::Process& program) {
     if (!program.waitForOutput("获取账号...", 60s)) {
-      return fail("the program did not get past its start-up:\n" + program.output()) == 0;
+      return failed("the program did not get past its start-up:\n" + program.output());
     }
     for (const auto& folder : {app_.path(), app_.path() / "log"}) {
       if (!std::filesystem::exists(folder)) continue;
@@ -108,7 +108,7 @@ class Soak {
         const std::string name = entry.path().filename().string();
         for (const int pid : killedPids_) {
           if (name.find(".tmp-" + std::to_string(pid) + "-") != std::string::npos) {
-            return fail("a killed run's temporary file survived the next start: " + name) == 0;
+            return failed("a killed run's temporary file survived the next start: " + name);
           }
         }
       }
@@ -147,13 +147,13 @@ class Soak {
   bool checkRecordAfterKill(int kill, std::chrono::milliseconds delay) {
     std::string problem;
     const auto totals = readRecord(problem);
-    if (!totals) return fail("after kill " + std::to_string(kill) + ": " + problem) == 0;
+    if (!totals) return failed("after kill " + std::to_string(kill) + ": " + problem);
     long long joins = 0;
     for (const std::string& pin : kPins) {
       const Totals& now = totals->at(pin);
       const Totals& before = last_[pin];
       if (now.beans < before.beans || now.joins < before.joins) {
-        return fail("after kill " + std::to_string(kill) + ": the totals of " + pin + " went down") == 0;
+        return failed("after kill " + std::to_string(kill) + ": the totals of " + pin + " went down");
       }
       joins += now.joins;
     }
@@ -198,6 +198,10 @@ class Soak {
   static int fail(const std::string& what) {
     std::cout << "kill soak FAILED: " << what << std::endl;
     return 1;
+  }
+  static bool failed(const std::string& what) {
+    fail(what);
+    return false;
   }
 
   const int kills_;

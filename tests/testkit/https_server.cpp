@@ -32,6 +32,13 @@ void replaceHeader(httplib::Response& response, const char* name, const char* va
   response.set_header(name, value);
 }
 
+// Replaces the whole answer with an uncompressed body.
+void answerWith(httplib::Response& response, int status, const std::string& body, const char* type) {
+  response.status = status;
+  response.headers.erase("Content-Encoding");
+  response.set_content(body, type);
+}
+
 // Spoils an answer that the handler made.
 void spoil(Fault fault, httplib::Response& response) {
   switch (fault) {
@@ -53,19 +60,14 @@ void spoil(Fault fault, httplib::Response& response) {
       std::this_thread::sleep_for(std::chrono::duration<double>(kStallSeconds));
       return;
     case Fault::Html:
-      response.status = 200;
-      response.headers.erase("Content-Encoding");
-      response.set_content("<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>", "text/html");
+      answerWith(response, 200, "<html><head><title>502 Bad Gateway</title></head><body>nginx</body></html>",
+                 "text/html");
       return;
     case Fault::Garbage:
-      response.status = 200;
-      response.headers.erase("Content-Encoding");
-      response.set_content(std::string("\x00\xff\xfe(({\x01\\u;);\x00", 14), "application/octet-stream");
+      answerWith(response, 200, std::string("\x00\xff\xfe(({\x01\\u;);\x00", 14), "application/octet-stream");
       return;
     case Fault::ServerError:
-      response.status = 503;
-      response.headers.erase("Content-Encoding");
-      response.set_content(R"({"code":503,"msg":"服务繁忙，请稍后再试"})", "application/json");
+      answerWith(response, 503, R"({"code":503,"msg":"服务繁忙，请稍后再试"})", "application/json");
       return;
     case Fault::TruncatedGzip: {
       const bool compressed = response.get_header_value("Content-Encoding") == "gzip";
