@@ -11,13 +11,6 @@ namespace {
 
 constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
 
-std::string formatLocal(const Clock& clock, const char* pattern) {
-  const std::tm local = sys::localTime(std::chrono::system_clock::to_time_t(clock.wallNow()));
-  char buffer[64];
-  const std::size_t length = std::strftime(buffer, sizeof buffer, pattern, &local);
-  return std::string(buffer, length);
-}
-
 }  // namespace
 
 std::chrono::system_clock::time_point RealClock::wallNow() const { return std::chrono::system_clock::now(); }
@@ -44,8 +37,15 @@ SleepOutcome RealClock::sleepInterruptibly(double seconds) {
   }
 }
 
-std::string nowtime(const Clock& clock) { return formatLocal(clock, "%Y-%m-%d %H:%M:%S"); }
+std::string formatLocalTime(const Clock& clock, const char* pattern) {
+  const std::tm local = sys::localTime(std::chrono::system_clock::to_time_t(clock.wallNow()));
+  char buffer[64];
+  const std::size_t length = std::strftime(buffer, sizeof buffer, pattern, &local);
+  return std::string(buffer, length);
+}
 
-std::string localDate(const Clock& clock) { return formatLocal(clock, "%Y-%m-%d"); }
+std::string nowtime(const Clock& clock) { return formatLocalTime(clock, "%Y-%m-%d %H:%M:%S"); }
+
+std::string localDate(const Clock& clock) { return formatLocalTime(clock, "%Y-%m-%d"); }
 
 }  // namespace morvane::console

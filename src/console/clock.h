@@ -37,6 +37,9 @@ class RealClock final : public Clock {
 inline constexpr std::chrono::seconds kLongestWait{8'000'000'000};  // about 250 years
 std::chrono::nanoseconds waitDuration(double seconds);
 
+// The local time in a strftime pattern (at most 63 bytes of text).
+std::string formatLocalTime(const Clock& clock, const char* pattern);
+
 // The local time as "%Y-%m-%d %H:%M:%S".
 std::string nowtime(const Clock& clock);
 

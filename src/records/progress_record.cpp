@@ -1,9 +1,7 @@
 #include "records/progress_record.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -94,12 +92,10 @@ std::optional<std::string> memberOfWrongKind(const Record& record) {
 // A file that is no record would be overwritten by the walk's first
 // rewrite; it is kept beside it instead, for the user to look at.
 void setAsideDamagedRecord(run::RunContext& context, const std::string& damage) {
-  const std::tm now = sys::localTime(std::chrono::system_clock::to_time_t(context.clock.wallNow()));
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
-  std::string kept = std::string("log/memory.json.damaged-") + stamp;
+  const std::string stamp = console::formatLocalTime(context.clock, "%Y%m%d-%H%M%S");
+  std::string kept = "log/memory.json.damaged-" + stamp;
   for (int n = 2; sys::fileExists(context.values.pwd + kept); ++n) {
-    kept = std::string("log/memory.json.damaged-") + stamp + "-" + std::to_string(n);
+    kept = "log/memory.json.damaged-" + stamp + "-" + std::to_string(n);
   }
   std::error_code code;
   std::filesystem::rename(sys::pathFromUtf8(memoryPath(context.values)), sys::pathFromUtf8(context.values.pwd + kept),
