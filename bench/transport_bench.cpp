@@ -16,8 +16,8 @@
 #include <string>
 
 #include "net/curl_http_client.h"
-#include "testkit/https_server.h"
-#include "testkit/test_certificates.h"
+#include "sandbox/authority.h"
+#include "sandbox/https_server.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   {
     std::ofstream out(bundle);
     std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
-    std::ifstream test(morvane::testkit::testCertificates().caFile);
+    std::ifstream test(morvane::sandbox::throwawayAuthority().caFile);
     out << system.rdbuf() << test.rdbuf();
   }
   int certificates = 0;
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(in, line);) certificates += line == "-----BEGIN CERTIFICATE-----";
   }
 
-  morvane::testkit::HttpsServer server;
+  morvane::sandbox::HttpsServer server;
   server.get("/ping", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("pong", "application/x-test");
   });

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "sandbox/platform.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
 
 namespace morvane {
 namespace {
@@ -31,10 +31,10 @@ class ProgramTest : public ::testing::Test {
     return testkit::Process((app_.path() / "morvane").string(), elsewhere_.path().string(), env);
   }
 
-  testkit::TestPlatform platform_;
-  const testkit::PlatformAccount account_{"jd_user", "用户甲"};
-  const testkit::PlatformAccount expired_{"jd_expired", std::nullopt};
-  const testkit::PlatformAccount third_{"jd_third", "用户丙"};
+  sandbox::SandboxPlatform platform_;
+  const sandbox::PlatformAccount account_{"jd_user", "用户甲"};
+  const sandbox::PlatformAccount expired_{"jd_expired", std::nullopt};
+  const sandbox::PlatformAccount third_{"jd_third", "用户丙"};
   testkit::TempDir app_;
   testkit::TempDir elsewhere_;
 };

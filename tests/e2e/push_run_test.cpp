@@ -6,10 +6,10 @@
 #include <chrono>
 #include <filesystem>
 
+#include "sandbox/platform.h"
+#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
-#include "testkit/test_push_services.h"
 #include "testkit/tiny_proxy.h"
 
 namespace morvane {
@@ -20,15 +20,15 @@ using namespace std::chrono_literals;
 TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
   if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
   testkit::TempDir app;
-  testkit::TestPlatform platform;
-  testkit::TestPushServices pushes;
+  sandbox::SandboxPlatform platform;
+  sandbox::SandboxPushServices pushes;
   testkit::TinyProxy proxy(app);
   ASSERT_TRUE(proxy.listening());
-  const testkit::PlatformAccount good{"jd_good", "好"};
-  const testkit::PlatformAccount expired{"jd_old", std::nullopt};
+  const sandbox::PlatformAccount good{"jd_good", "好"};
+  const sandbox::PlatformAccount expired{"jd_old", std::nullopt};
   platform.addAccount(good);
   platform.addAccount(expired);
-  platform.setNotice(testkit::noticeWith({{"version", "v9.9.9"}, {"footer", "—— 通知尾注"}}));
+  platform.setNotice(sandbox::noticeWith({{"version", "v9.9.9"}, {"footer", "—— 通知尾注"}}));
   std::filesystem::create_symlink(MORVANE_BINARY, app.path() / "morvane");
   app.write("shopid.txt", "1\n");
 

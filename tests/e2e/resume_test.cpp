@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "records/progress_record.h"
+#include "sandbox/platform.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
 
 namespace morvane {
 namespace {
@@ -50,8 +50,8 @@ class ResumeRunTest : public ::testing::Test {
     return total;
   }
 
-  testkit::TestPlatform platform_;
-  const std::vector<testkit::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
+  sandbox::SandboxPlatform platform_;
+  const std::vector<sandbox::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
   testkit::TempDir app_;
 };
 

@@ -9,22 +9,22 @@
 #include <chrono>
 #include <filesystem>
 
+#include "sandbox/platform.h"
+#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
-#include "testkit/test_push_services.h"
 
 namespace morvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testkit::Json;
+using sandbox::Json;
 
 TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
   testkit::TempDir app;
-  testkit::TestPlatform platform;
-  testkit::TestPushServices pushes;
-  const std::vector<testkit::PlatformAccount> accounts = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_gone", std::nullopt}};
+  sandbox::SandboxPlatform platform;
+  sandbox::SandboxPushServices pushes;
+  const std::vector<sandbox::PlatformAccount> accounts = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_gone", std::nullopt}};
   std::string cookies;
   for (const auto& account : accounts) {
     platform.addAccount(account);
@@ -37,26 +37,26 @@ TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
   app.write("MorvaneConfig.ini", "[main]\nJD_COOKIE = " + cookies + "\n");
 
   const auto shop = [&](const std::string& id, std::optional<std::string> vender, Json rules) {
-    testkit::PlatformShop s = testkit::shopWith(id, std::move(vender));
+    sandbox::PlatformShop s = sandbox::shopWith(id, std::move(vender));
     s.rules = std::move(rules);
     return s;
   };
-  const Json twenty = Json::array({testkit::beanRule(20, 9001)});
+  const Json twenty = Json::array({sandbox::beanRule(20, 9001)});
   platform.addShop(shop("101", "201", twenty));         // joined
   platform.addShop(shop("102", std::nullopt, twenty));  // no vendor id
-  testkit::PlatformShop garbledOffer = shop("103", "203", twenty);
+  sandbox::PlatformShop garbledOffer = shop("103", "203", twenty);
   garbledOffer.rawOfferAnswer = "<html>busy</html>";
   platform.addShop(garbledOffer);
-  testkit::PlatformShop refused = shop("104", "204", twenty);
+  sandbox::PlatformShop refused = shop("104", "204", twenty);
   refused.refusedPins = {"jd_a"};
   platform.addShop(refused);
-  testkit::PlatformShop garbledJoin = shop("105", "205", twenty);
+  sandbox::PlatformShop garbledJoin = shop("105", "205", twenty);
   garbledJoin.rawJoinAnswer = "jsonp_1({\"busiCode\":);";
   platform.addShop(garbledJoin);
-  platform.addShop(shop("106", "206", Json::array({testkit::couponRule()})));       // coupon only
-  platform.addShop(shop("107", "207", Json::array({testkit::beanRule(5, 9007)})));  // below the threshold
+  platform.addShop(shop("106", "206", Json::array({sandbox::couponRule()})));       // coupon only
+  platform.addShop(shop("107", "207", Json::array({sandbox::beanRule(5, 9007)})));  // below the threshold
   platform.addShop(shop("108", "208", twenty));                                     // cut in the middle
-  platform.server().setFault(testkit::Fault::ResetMidBody, [](const httplib::Request& request) {
+  platform.server().setFault(sandbox::Fault::ResetMidBody, [](const httplib::Request& request) {
     return request.get_param_value("body").find(R"("venderId":"208")") != std::string::npos;
   });
   app.write("shopid.txt", "101\n102\n103\n104\n105\n106\n107\n108");

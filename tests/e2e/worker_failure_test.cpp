@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "records/progress_record.h"
+#include "sandbox/platform.h"
+#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
-#include "testkit/test_push_services.h"
 
 namespace morvane {
 namespace {
@@ -51,15 +51,15 @@ class WorkerFailureTest : public ::testing::Test {
   std::string pushedReport() {
     const auto requests = pushes_.server().requests();
     if (requests.empty()) return "";
-    return testkit::Json::parse(requests.back().body).value("content", "");
+    return sandbox::Json::parse(requests.back().body).value("content", "");
   }
 
   records::Record record() const { return records::Record::parse(app_.read("log/memory.json")); }
 
   testkit::TempDir app_;
-  testkit::TestPlatform platform_;
-  testkit::TestPushServices pushes_;
-  const std::vector<testkit::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
+  sandbox::SandboxPlatform platform_;
+  sandbox::SandboxPushServices pushes_;
+  const std::vector<sandbox::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
 };
 
 TEST_F(WorkerFailureTest, AWorkerThatCannotStartIsReportedAndItsHalfIsWalkedNextTime) {

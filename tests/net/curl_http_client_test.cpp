@@ -6,13 +6,14 @@
 #include <chrono>
 #include <thread>
 
-#include "testkit/compression.h"
-#include "testkit/https_server.h"
+#include "sandbox/compression.h"
+#include "sandbox/https_server.h"
+#include "testkit/trust.h"
 
 namespace morvane::net {
 namespace {
 
-using testkit::HttpsServer;
+using sandbox::HttpsServer;
 
 class CurlHttpClientTest : public ::testing::Test {
  protected:
@@ -25,11 +26,11 @@ class CurlHttpClientTest : public ::testing::Test {
     });
     server_.get("/gzip", [](const httplib::Request&, httplib::Response& response) {
       response.set_header("Content-Encoding", "gzip");
-      response.set_content(testkit::gzipCompress("unzipped 京东"), "application/x-test");
+      response.set_content(sandbox::gzipCompress("unzipped 京东"), "application/x-test");
     });
     server_.get("/deflate", [](const httplib::Request&, httplib::Response& response) {
       response.set_header("Content-Encoding", "deflate");
-      response.set_content(testkit::deflateCompress("inflated"), "application/x-test");
+      response.set_content(sandbox::deflateCompress("inflated"), "application/x-test");
     });
     server_.get("/html", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(std::string(2000, 'x'), "text/html");  // compressed by the server (br)
@@ -112,7 +113,7 @@ TEST_F(CurlHttpClientTest, GivesTheTextWhateverTheStatus) {
 }
 
 TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
-  HttpsServer untrusted(testkit::testCertificates().untrusted);
+  HttpsServer untrusted(sandbox::throwawayAuthority().untrusted);
   untrusted.get("/echo",
                 [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
   untrusted.start();

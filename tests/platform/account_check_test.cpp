@@ -14,9 +14,9 @@ class AccountCheckTest : public testkit::RunFixture {
     settings_.JD_COOKIE = cookieText;
     return iscookie(context_);
   }
-  const testkit::PlatformAccount first_{"jd_first", "一号"};
-  const testkit::PlatformAccount expired_{"jd_second", std::nullopt};
-  const testkit::PlatformAccount third_{"%E4%B8%89%E5%8F%B7", "三号"};  // a percent-encoded pin
+  const sandbox::PlatformAccount first_{"jd_first", "一号"};
+  const sandbox::PlatformAccount expired_{"jd_second", std::nullopt};
+  const sandbox::PlatformAccount third_{"%E4%B8%89%E5%8F%B7", "三号"};  // a percent-encoded pin
 };
 
 TEST_F(AccountCheckTest, AnExpiredAccountIsReportedByItsNumberAndLeftOut) {
@@ -59,7 +59,7 @@ TEST_F(AccountCheckTest, ANicknameHoldingBracketsOrControlsIsValidAndShownSafely
       {"\x1B]0;pwned\x07甲\x1B[2J", "\xEF\xBF\xBD]0;pwned\xEF\xBF\xBD甲\xEF\xBF\xBD[2J"},
   };
   for (const Case& c : cases) {
-    const testkit::PlatformAccount account{"jd_" + std::to_string(c.nickname.size()), c.nickname};
+    const sandbox::PlatformAccount account{"jd_" + std::to_string(c.nickname.size()), c.nickname};
     platform_.addAccount(account);
     const auto accounts = check(account.cookie());
     ASSERT_EQ(accounts.size(), 1u) << printed();
@@ -68,10 +68,10 @@ TEST_F(AccountCheckTest, ANicknameHoldingBracketsOrControlsIsValidAndShownSafely
 }
 
 TEST_F(AccountCheckTest, AnAccountGivenTwiceOrNamedLikeARecordEntryIsLeftOutWithALine) {
-  const testkit::PlatformAccount bob{"bob", "鲍勃"};
-  const testkit::PlatformAccount bobOk{"bob_ok", "鲍勃二号"};
-  const testkit::PlatformAccount position{"t1_startNum", "位置"};
-  const testkit::PlatformAccount loneOk{"amy_ok", "艾米"};  // no account "amy": nothing to collide with
+  const sandbox::PlatformAccount bob{"bob", "鲍勃"};
+  const sandbox::PlatformAccount bobOk{"bob_ok", "鲍勃二号"};
+  const sandbox::PlatformAccount position{"t1_startNum", "位置"};
+  const sandbox::PlatformAccount loneOk{"amy_ok", "艾米"};  // no account "amy": nothing to collide with
   for (const auto& account : {first_, bob, bobOk, position, loneOk}) platform_.addAccount(account);
   const auto accounts = check(bobOk.cookie() + "&" + first_.cookie() + "&" + bob.cookie() + "&" + first_.cookie() +
                               "&" + position.cookie() + "&" + loneOk.cookie());

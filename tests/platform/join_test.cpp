@@ -13,7 +13,7 @@ namespace {
 
 class JoinTest : public testkit::RunFixture {
  protected:
-  const testkit::PlatformAccount joining_{"jd_joiner", "加入者"};
+  const sandbox::PlatformAccount joining_{"jd_joiner", "加入者"};
 };
 
 TEST_F(JoinTest, ResultsAreReadAndPrintedForTheAccount) {
@@ -53,7 +53,7 @@ TEST_F(JoinTest, ResultsAreReadAndPrintedForTheAccount) {
 }
 
 TEST_F(JoinTest, TheJoinCallCarriesItsValuesRawInAnEncodedBody) {
-  platform_.addShop(testkit::shopWith("1000077", "1000088"));
+  platform_.addShop(sandbox::shopWith("1000077", "1000088"));
   const auto headers = *setHeaders(endpoints_, joining_.cookie(), "JDApp");
   std::set<std::string> names;
   for (int i = 0; i < 2; ++i) {
@@ -93,8 +93,8 @@ TEST_F(JoinTest, AFailedJoinRequestIsPrintedAndGivesNoText) {
 }
 
 TEST_F(JoinTest, OneShopFromPageToJoinedBeans) {
-  testkit::PlatformShop shop = testkit::shopWith("1000077", "1000088");
-  shop.rules = testkit::Json::array({testkit::couponRule(), testkit::beanRule(20, 9001)});
+  sandbox::PlatformShop shop = sandbox::shopWith("1000077", "1000088");
+  shop.rules = sandbox::Json::array({sandbox::couponRule(), sandbox::beanRule(20, 9001)});
   platform_.addShop(shop);
   std::string error;
   const auto venderId = getVenderId(context_, "1000077", *setHeaders(endpoints_, "", "mall"), error);

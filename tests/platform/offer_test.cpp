@@ -8,9 +8,9 @@
 namespace morvane::platform {
 namespace {
 
-using testkit::beanRule;
-using testkit::couponRule;
-using testkit::Json;
+using sandbox::beanRule;
+using sandbox::couponRule;
+using sandbox::Json;
 
 constexpr char kVender[] = "1000088";
 constexpr char kShop[] = "1000077";
@@ -19,7 +19,7 @@ class OfferTest : public testkit::RunFixture {
  protected:
   OfferTest() { settings_.printlog = settings::Flag::False; }
 
-  OfferOutcome query(testkit::PlatformShop shop, int user_num = 1) {
+  OfferOutcome query(sandbox::PlatformShop shop, int user_num = 1) {
     shop.shopId = kShop;
     shop.venderId = kVender;
     platform_.addShop(shop);
@@ -30,7 +30,7 @@ class OfferTest : public testkit::RunFixture {
     return "https://" + platform_.server().hostPort() + "/member/memberCloseAccount?venderId=" + vender;
   }
 
-  const testkit::PlatformAccount querying_{"jd_querying", "查询人"};
+  const sandbox::PlatformAccount querying_{"jd_querying", "查询人"};
 };
 
 TEST_F(OfferTest, TheDecisionTable) {
@@ -96,7 +96,7 @@ TEST_F(OfferTest, TheDecisionTable) {
   for (const Case& c : cases) {
     const std::string vender = std::to_string(3000 + ++n);
     const std::string shopId = std::to_string(4000 + n);
-    testkit::PlatformShop shop = testkit::shopWith(shopId, vender);
+    sandbox::PlatformShop shop = sandbox::shopWith(shopId, vender);
     shop.rules = c.rules;
     if (c.member) shop.members.insert(querying_.pin);
     platform_.addShop(shop);
@@ -114,14 +114,14 @@ TEST_F(OfferTest, TheDecisionTable) {
 
 TEST_F(OfferTest, DetailLinesHideUnlessPrintlogIsFalse) {
   settings_.printlog = settings::Flag::Unset;
-  testkit::PlatformShop shop;
+  sandbox::PlatformShop shop;
   shop.rules = nullptr;
   EXPECT_EQ(query(shop).pair, (OfferPair{0, 0}));
   EXPECT_EQ(printed(), "");
 }
 
 TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
-  testkit::PlatformShop shop;
+  sandbox::PlatformShop shop;
   shop.rules = Json::array({beanRule(20, 7001)});
   query(shop);
   const auto calls = platform_.calls("getShopOpenCardInfo");
@@ -140,8 +140,8 @@ TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
 }
 
 TEST_F(OfferTest, AVendorIdComesFromTheShopPage) {
-  platform_.addShop(testkit::shopWith("2001", "98765"));
-  platform_.addShop(testkit::shopWith("2002", std::nullopt));
+  platform_.addShop(sandbox::shopWith("2001", "98765"));
+  platform_.addShop(sandbox::shopWith("2002", std::nullopt));
   const auto mall = *setHeaders(endpoints_, "", "mall");
   std::string error;
   EXPECT_EQ(getVenderId(context_, "2001", mall, error), "98765");
@@ -173,7 +173,7 @@ TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
   for (const Case& c : cases) {
     out_.str("");
     const std::string vender = std::to_string(5000 + ++n);
-    testkit::PlatformShop shop = testkit::shopWith(kShop, vender);
+    sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
     shop.rawOfferAnswer = c.answer;
     platform_.addShop(shop);
     const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);
@@ -200,7 +200,7 @@ TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
         Json{{"discountString", "20"}}}) {
     out_.str("");
     const std::string vender = std::to_string(6000 + ++n);
-    testkit::PlatformShop shop = testkit::shopWith(kShop, vender);
+    sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
     shop.rules = Json::array({rule});
     platform_.addShop(shop);
     const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);

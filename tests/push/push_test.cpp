@@ -2,14 +2,14 @@
 
 #include "push/channels.h"
 #include "push/dispatch.h"
+#include "sandbox/push_services.h"
 #include "testkit/run_fixture.h"
-#include "testkit/test_push_services.h"
 #include "testkit/tiny_proxy.h"
 
 namespace morvane::push {
 namespace {
 
-using testkit::RecordedRequest;
+using sandbox::RecordedRequest;
 
 // The four push services on one loopback server, with answers to choose.
 class PushTest : public testkit::RunFixture {
@@ -27,8 +27,8 @@ class PushTest : public testkit::RunFixture {
     }
   }
 
-  testkit::TestPushServices pushes_;
-  testkit::HttpsServer& services_ = pushes_.server();
+  sandbox::SandboxPushServices pushes_;
+  sandbox::HttpsServer& services_ = pushes_.server();
   std::string& telegramAnswer_ = pushes_.telegramAnswer;
   std::string& pushplusAnswer_ = pushes_.pushplusAnswer;
   std::string& tokenAnswer_ = pushes_.tokenAnswer;

@@ -9,14 +9,14 @@
 #include "push/dispatch.h"
 #include "run/makers_notice.h"
 #include "run/shop_walk.h"
+#include "sandbox/push_services.h"
 #include "testkit/run_fixture.h"
-#include "testkit/test_push_services.h"
 
 namespace morvane::run {
 namespace {
 
-using testkit::Fault;
-using testkit::Json;
+using sandbox::Fault;
+using sandbox::Json;
 
 constexpr Fault kFaults[] = {Fault::ResetMidBody, Fault::Stall,         Fault::Html,    Fault::Garbage,
                              Fault::ServerError,  Fault::TruncatedGzip, Fault::GzipBomb};
@@ -39,8 +39,8 @@ class FaultFixture : public testkit::RunFixture {
       accounts_.push_back({account.cookie(), *account.nickname, account.pin});
     }
     for (const auto& [shopId, venderId] : {std::pair{"S1", "7001"}, {"S2", "7002"}}) {
-      testkit::PlatformShop shop = testkit::shopWith(shopId, venderId);
-      shop.rules = Json::array({testkit::beanRule(20, venderId == std::string("7001") ? 9001 : 9002)});
+      sandbox::PlatformShop shop = sandbox::shopWith(shopId, venderId);
+      shop.rules = Json::array({sandbox::beanRule(20, venderId == std::string("7001") ? 9001 : 9002)});
       platform_.addShop(shop);
     }
     settings_.TG_BOT_TOKEN = "123:tgtoken";
@@ -78,9 +78,9 @@ class FaultFixture : public testkit::RunFixture {
     }
   }
 
-  const std::vector<testkit::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
+  const std::vector<sandbox::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
   std::vector<platform::Account> accounts_;
-  testkit::TestPushServices pushes_;
+  sandbox::SandboxPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
   RunContext faulty_{settings_,  notifyMode_, values_, console_, clock_,        impatient_,
                      endpoints_, random_,     record_, files_,   pushServices_, maker_};
@@ -143,7 +143,7 @@ TEST_P(PlatformFaultTest, TheFaultyShopIsReportedAndSkippedAndTheNextOneJoined) 
 
 std::string platformCaseName(const ::testing::TestParamInfo<std::tuple<PlatformCall, Fault>>& info) {
   static const char* calls[] = {"ShopPage", "Offer", "Join"};
-  return std::string(calls[static_cast<int>(std::get<0>(info.param))]) + testkit::faultName(std::get<1>(info.param));
+  return std::string(calls[static_cast<int>(std::get<0>(info.param))]) + sandbox::faultName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlatformFaultTest,
@@ -177,7 +177,7 @@ TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NoticeAndPushFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& param) { return std::string(testkit::faultName(param.param)); });
+                         [](const auto& param) { return std::string(sandbox::faultName(param.param)); });
 
 // Servers whose certificate must not be trusted: one from an unknown
 // authority, one from the trusted authority for another host's name.
@@ -185,17 +185,17 @@ enum class BadCertificate { Untrusted, OtherHost };
 
 class CertificateFaultTest : public FaultFixture, public ::testing::WithParamInterface<BadCertificate> {
  protected:
-  static const testkit::ServerCertificate& certificate() {
-    return GetParam() == BadCertificate::Untrusted ? testkit::testCertificates().untrusted
-                                                   : testkit::testCertificates().otherHost;
+  static const sandbox::ServerCertificate& certificate() {
+    return GetParam() == BadCertificate::Untrusted ? sandbox::throwawayAuthority().untrusted
+                                                   : sandbox::throwawayAuthority().otherHost;
   }
 };
 
 TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
-  testkit::TestPlatform impostor(certificate());
+  sandbox::SandboxPlatform impostor(certificate());
   for (const auto& account : platformAccounts_) impostor.addAccount(account);
-  impostor.addShop(testkit::shopWith("S1", "7001"));
-  testkit::TestPushServices impostorPushes(certificate());
+  impostor.addShop(sandbox::shopWith("S1", "7001"));
+  sandbox::SandboxPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{impostor.noticeUrl(), impostor.shopListUrl()};
   const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),

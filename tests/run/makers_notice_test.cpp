@@ -12,8 +12,8 @@
 namespace morvane::run {
 namespace {
 
-using testkit::Json;
-using testkit::noticeWith;
+using sandbox::Json;
+using sandbox::noticeWith;
 
 class MakersNoticeTest : public testkit::RunFixture {
  protected:
@@ -50,7 +50,7 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
 
 TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   sys::installInterruptHandler();
-  platform_.server().setFault(testkit::Fault::Stall,
+  platform_.server().setFault(sandbox::Fault::Stall,
                               [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
   const auto started = std::chrono::steady_clock::now();

@@ -30,7 +30,7 @@ TEST(WalkPlanTest, HalvesAtMidNumAndWalksAOneEntryListOnTheMainThread) {
 class RunDriverTest : public testkit::RunFixture {
  protected:
   RunDriverTest() {
-    const testkit::PlatformAccount account{"jd_alpha", "阿尔法"};
+    const sandbox::PlatformAccount account{"jd_alpha", "阿尔法"};
     platform_.addAccount(account);
     settings_.JD_COOKIE = account.cookie();
   }

@@ -10,8 +10,8 @@
 namespace morvane::run {
 namespace {
 
-using testkit::beanRule;
-using testkit::Json;
+using sandbox::beanRule;
+using sandbox::Json;
 
 class ShopWalkTest : public testkit::RunFixture {
  protected:
@@ -25,8 +25,8 @@ class ShopWalkTest : public testkit::RunFixture {
   }
 
   // One shop, S1 with vendor 7001, giving 20 beans through activity 9001.
-  testkit::PlatformShop shop() const {
-    testkit::PlatformShop s = testkit::shopWith("S1", "7001");
+  sandbox::PlatformShop shop() const {
+    sandbox::PlatformShop s = sandbox::shopWith("S1", "7001");
     s.rules = Json::array({beanRule(20, 9001)});
     return s;
   }
@@ -45,7 +45,7 @@ class ShopWalkTest : public testkit::RunFixture {
     return static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
   }
 
-  const std::vector<testkit::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
+  const std::vector<sandbox::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
   std::vector<platform::Account> accounts_;
 };
 
@@ -68,7 +68,7 @@ TEST_F(ShopWalkTest, SingleModeJoinsEveryAccountWithOneQuery) {
 }
 
 TEST_F(ShopWalkTest, TextsHoldingTheCallbacksCloseAreReadWhole) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.cardName = "旗舰店);会员";
   s.rules[0]["prizeName"] = "20京豆);";
   s.joinAnswer = {{"success", true}, {"busiCode", "0"}, {"message", "加入成功);"}, {"result", nullptr}};
@@ -80,7 +80,7 @@ TEST_F(ShopWalkTest, TextsHoldingTheCallbacksCloseAreReadWhole) {
 }
 
 TEST_F(ShopWalkTest, ControlCharactersFromThePlatformReachNeitherConsoleNorFiles) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.cardName = "卡\x1B[2J\x07";
   s.joinAnswer = Json::parse(R"({"success": true, "busiCode": "0", "message": "成功\u001b]0;t\u0007",
       "result": {"giftInfo": {"giftList": [{"prizeTypeName": "京豆\u001b[5m", "discount": "20"}]}}})");
@@ -101,7 +101,7 @@ TEST_F(ShopWalkTest, AShopIdStaysOneValueInAddressesAndBodies) {
   const std::vector<std::string> ids = {"1004#frag", "1006&functionId=x", R"(1007","venderId":"1)", "1008"};
   std::string list;
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    testkit::PlatformShop s = testkit::shopWith(ids[i], std::to_string(7001 + i));
+    sandbox::PlatformShop s = sandbox::shopWith(ids[i], std::to_string(7001 + i));
     s.rules = Json::array({beanRule(20, 9001)});
     platform_.addShop(s);
     list += (i == 0 ? "" : "\n") + ids[i];
@@ -125,7 +125,7 @@ TEST_F(ShopWalkTest, AShopIdStaysOneValueInAddressesAndBodies) {
 }
 
 TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesAgain) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   for (const auto& account : platformAccounts_) s.members.insert(account.pin);
   platform_.addShop(s);
   walk("S1");
@@ -144,7 +144,7 @@ TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesA
 
 TEST_F(ShopWalkTest, ANicknameThatCannotNameAFileFailsItsAppendAndTheWalkGoesOn) {
   accounts_[0].userName = "a/../../b";
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.members.insert("jd_a");
   s.members.insert("jd_b");
   s.members.insert("jd_c");
@@ -157,7 +157,7 @@ TEST_F(ShopWalkTest, ANicknameThatCannotNameAFileFailsItsAppendAndTheWalkGoesOn)
 }
 
 TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActivity) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.refusedPins.insert("jd_a");
   platform_.addShop(s);
   walk("S1");
@@ -174,7 +174,7 @@ TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActi
 }
 
 TEST_F(ShopWalkTest, SingleModeAFirstAccountFailingBeforeItsQueryLeavesTheQueryToAccountTwo) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.pagesWithoutVenderId = 1;
   platform_.addShop(s);
   walk("S1");
@@ -219,7 +219,7 @@ TEST_F(ShopWalkTest, ConcurrentModeEveryAccountQueriesAndRecordsOnItsOwn) {
 
 TEST_F(ShopWalkTest, ConcurrentModePrintsOnlyTheFirstAccountsErrors) {
   settings_.Concurrent = settings::Flag::True;
-  platform_.addShop(testkit::shopWith("S1", std::nullopt));
+  platform_.addShop(sandbox::shopWith("S1", std::nullopt));
   walk("S1");
   EXPECT_EQ(count("【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n获取店铺 venderId 失败"),
             1u);
@@ -230,7 +230,7 @@ TEST_F(ShopWalkTest, AWorkerFailureWaitsForItsTasksIsReportedAndKeepsThePosition
   settings_.Concurrent = settings::Flag::True;
   settings_.memory = settings::Flag::True;
   for (const auto& [shopId, venderId] : {std::pair{"S1", "7001"}, {"S2", "7002"}, {"S3", "7003"}}) {
-    testkit::PlatformShop s = testkit::shopWith(shopId, venderId);
+    sandbox::PlatformShop s = sandbox::shopWith(shopId, venderId);
     s.rules = Json::array({beanRule(20, 9001)});
     platform_.addShop(s);
   }
@@ -294,7 +294,7 @@ TEST(ProgressPercentTest, WorkerTwoCountsWithinItsOwnHalf) {
 }
 
 TEST_F(ShopWalkTest, WithoutMemoryTheRecordHoldsJoinsOnly) {
-  testkit::PlatformShop s = shop();
+  sandbox::PlatformShop s = shop();
   s.rules = Json::array({beanRule(5, 9001)});  // below the threshold: no join
   platform_.addShop(s);
   walk("S1");

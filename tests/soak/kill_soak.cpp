@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "records/progress_record.h"
+#include "sandbox/platform.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
-#include "testkit/test_platform.h"
 
 namespace morvane {
 namespace {
@@ -49,7 +49,7 @@ class Soak {
     app_.write("shopid.txt", platform_.addBeanShops(shopCount_, kBeans));
     std::string cookies;
     for (const std::string& pin : kPins) {
-      const testkit::PlatformAccount account{pin, "用户" + pin};
+      const sandbox::PlatformAccount account{pin, "用户" + pin};
       platform_.addAccount(account);
       cookies += account.cookie() + "&";
     }
@@ -209,7 +209,7 @@ class Soak {
   int shopCount_ = 0;
   bool concurrent_ = false;
   testkit::TempDir app_;
-  testkit::TestPlatform platform_;
+  sandbox::SandboxPlatform platform_;
   std::vector<int> killedPids_;
   std::map<std::string, Totals> last_;
 };

@@ -1,7 +1,8 @@
-// A loopback HTTPS server for tests (cpp-httplib over OpenSSL): real TLS
-// with the test authority's certificate, routes registered by the test, and
-// a record of every request exactly as it arrived — request line, raw query,
-// headers in their order, body — taken before the handler answers.
+// A loopback HTTPS server (cpp-httplib over OpenSSL) for the sandbox world
+// and the tests: real TLS with a certificate of the throwaway authority,
+// routes registered by its owner, and a record of every request exactly as
+// it arrived — request line, raw query, headers in their order, body — taken
+// before the handler answers.
 #pragma once
 
 #include <httplib.h>
@@ -15,10 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "net/curl_http_client.h"
-#include "testkit/test_certificates.h"
+#include "sandbox/authority.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
 struct RecordedRequest {
   std::string method;
@@ -32,7 +32,7 @@ struct RecordedRequest {
   std::vector<std::string> headerNames() const;
 };
 
-// Faults a test can put on the answers to chosen requests.
+// Faults that can be put on the answers to chosen requests.
 enum class Fault {
   None,
   ResetMidBody,   // half the answer's body, then the connection is reset
@@ -51,7 +51,7 @@ class HttpsServer {
   using Matcher = std::function<bool(const httplib::Request&)>;
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-  explicit HttpsServer(const ServerCertificate& certificate = testCertificates().trusted);
+  explicit HttpsServer(const ServerCertificate& certificate = throwawayAuthority().trusted);
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;
@@ -92,10 +92,7 @@ class HttpsServer {
   Matcher faultMatches_;                   // guarded by mutex_
 };
 
-// Transport options that trust the test authority and nothing else.
-net::TransportOptions trustTestAuthority();
-
 // Parses the raw bytes of one request.
 RecordedRequest parseRawRequest(const std::string& raw);
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

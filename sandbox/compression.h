@@ -1,13 +1,13 @@
-// Compressing test answers the way servers do.
+// Compressing answers the way servers do.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
 std::string gzipCompress(std::string_view data);
 // HTTP's "deflate": the zlib format.
 std::string deflateCompress(std::string_view data);
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

@@ -1,10 +1,10 @@
-#include "testkit/compression.h"
+#include "sandbox/compression.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 namespace {
 
 std::string compress(std::string_view data, int windowBits) {
@@ -29,4 +29,4 @@ std::string gzipCompress(std::string_view data) { return compress(data, 31); }
 
 std::string deflateCompress(std::string_view data) { return compress(data, 15); }
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

@@ -1,9 +1,9 @@
-#include "testkit/test_platform.h"
+#include "sandbox/platform.h"
 
-#include "testkit/compression.h"
+#include "sandbox/compression.h"
 #include "text/percent.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 namespace {
 
 // The pin in a "pt_key=...;pt_pin=...;" cookie. httplib hands header values
@@ -65,7 +65,7 @@ std::string noticeWith(const Json& changes) {
   return notice.dump();
 }
 
-TestPlatform::TestPlatform(const ServerCertificate& certificate) : notice_(noticeWith()), server_(certificate) {
+SandboxPlatform::SandboxPlatform(const ServerCertificate& certificate) : notice_(noticeWith()), server_(certificate) {
   server_.get("/publish/notice.json", [this](const httplib::Request&, httplib::Response& r) {
     std::lock_guard lock(mutex_);
     r.set_content(notice_, "application/json");
@@ -86,37 +86,37 @@ TestPlatform::TestPlatform(const ServerCertificate& certificate) : notice_(notic
   server_.start();
 }
 
-void TestPlatform::addAccount(const PlatformAccount& account) {
+void SandboxPlatform::addAccount(const PlatformAccount& account) {
   std::lock_guard lock(mutex_);
   accounts_[text::percentDecodeUtf8(account.pin)] = account;
 }
 
-void TestPlatform::setNotice(const std::string& text) {
+void SandboxPlatform::setNotice(const std::string& text) {
   std::lock_guard lock(mutex_);
   notice_ = text;
 }
 
-void TestPlatform::setShopList(const std::optional<std::string>& text) {
+void SandboxPlatform::setShopList(const std::optional<std::string>& text) {
   std::lock_guard lock(mutex_);
   shopList_ = text;
 }
 
-void TestPlatform::addShop(const PlatformShop& shop) {
+void SandboxPlatform::addShop(const PlatformShop& shop) {
   std::lock_guard lock(mutex_);
   shops_.push_back(shop);
 }
 
-void TestPlatform::setJoinsMakeMembers(bool remember) {
+void SandboxPlatform::setJoinsMakeMembers(bool remember) {
   std::lock_guard lock(mutex_);
   joinsMakeMembers_ = remember;
 }
 
-std::size_t TestPlatform::joinsMade() const {
+std::size_t SandboxPlatform::joinsMade() const {
   std::lock_guard lock(mutex_);
   return joinsMade_;
 }
 
-std::string TestPlatform::addBeanShops(int count, long long beans) {
+std::string SandboxPlatform::addBeanShops(int count, long long beans) {
   std::string lines;
   for (int i = 0; i < count; ++i) {
     PlatformShop shop = shopWith(std::to_string(101 + i), std::to_string(201 + i));
@@ -127,13 +127,13 @@ std::string TestPlatform::addBeanShops(int count, long long beans) {
   return lines;
 }
 
-platform::Endpoints TestPlatform::endpoints() const {
+platform::Endpoints SandboxPlatform::endpoints() const {
   const std::string host = server_.hostPort();
   return {host, host, host, host, host};
 }
 
-std::map<std::string, std::string> TestPlatform::environment() const {
-  std::map<std::string, std::string> env = {{"SSL_CERT_FILE", testCertificates().caFile},
+std::map<std::string, std::string> SandboxPlatform::environment() const {
+  std::map<std::string, std::string> env = {{"SSL_CERT_FILE", throwawayAuthority().caFile},
                                             {"MORVANE_NOTICE_URL", noticeUrl()},
                                             {"MORVANE_SHOPLIST_URL", shopListUrl()}};
   for (const char* role :
@@ -143,7 +143,7 @@ std::map<std::string, std::string> TestPlatform::environment() const {
   return env;
 }
 
-std::vector<RecordedRequest> TestPlatform::calls(const std::string& functionId) const {
+std::vector<RecordedRequest> SandboxPlatform::calls(const std::string& functionId) const {
   std::vector<RecordedRequest> found;
   for (const RecordedRequest& request : server_.requests()) {
     if (request.path == "/client.action" &&
@@ -154,7 +154,7 @@ std::vector<RecordedRequest> TestPlatform::calls(const std::string& functionId) 
   return found;
 }
 
-std::vector<RecordedRequest> TestPlatform::requestsTo(const std::string& path) const {
+std::vector<RecordedRequest> SandboxPlatform::requestsTo(const std::string& path) const {
   std::vector<RecordedRequest> found;
   for (const RecordedRequest& request : server_.requests()) {
     if (request.path == path) found.push_back(request);
@@ -162,7 +162,7 @@ std::vector<RecordedRequest> TestPlatform::requestsTo(const std::string& path) c
   return found;
 }
 
-void TestPlatform::answerShopPage(const httplib::Request& request, httplib::Response& response) {
+void SandboxPlatform::answerShopPage(const httplib::Request& request, httplib::Response& response) {
   const std::string shopId = request.get_param_value("shopId");
   std::optional<std::string> venderId;
   {
@@ -185,7 +185,7 @@ void TestPlatform::answerShopPage(const httplib::Request& request, httplib::Resp
   response.set_content(page, "text/html;charset=utf-8");
 }
 
-void TestPlatform::answerUserInfo(const httplib::Request& request, httplib::Response& response) {
+void SandboxPlatform::answerUserInfo(const httplib::Request& request, httplib::Response& response) {
   const std::string pin = pinInCookie(request.get_header_value("Cookie"));
   std::optional<std::string> nickname;
   {
@@ -207,7 +207,7 @@ void TestPlatform::answerUserInfo(const httplib::Request& request, httplib::Resp
   answerJsonp(response, "GetJDUserInfoUnion(" + answer.dump() + ")", false);
 }
 
-void TestPlatform::rememberJoin(const std::string& shopId, const std::string& pin) {
+void SandboxPlatform::rememberJoin(const std::string& shopId, const std::string& pin) {
   std::lock_guard lock(mutex_);
   if (!joinsMakeMembers_) return;
   for (PlatformShop& shop : shops_) {
@@ -216,7 +216,7 @@ void TestPlatform::rememberJoin(const std::string& shopId, const std::string& pi
   ++joinsMade_;
 }
 
-std::optional<PlatformShop> TestPlatform::shopByVender(const std::string& venderId) const {
+std::optional<PlatformShop> SandboxPlatform::shopByVender(const std::string& venderId) const {
   std::lock_guard lock(mutex_);
   for (const PlatformShop& shop : shops_) {
     if (shop.venderId == venderId) return shop;
@@ -224,7 +224,7 @@ std::optional<PlatformShop> TestPlatform::shopByVender(const std::string& vender
   return std::nullopt;
 }
 
-void TestPlatform::answerClientAction(const httplib::Request& request, httplib::Response& response) {
+void SandboxPlatform::answerClientAction(const httplib::Request& request, httplib::Response& response) {
   const std::string callback = request.get_param_value("jsonp");
   const Json body = Json::parse(request.get_param_value("body"), nullptr, false);
   const std::string venderId = body.is_object() && body.contains("venderId") ? body["venderId"].get<std::string>() : "";
@@ -286,4 +286,4 @@ void TestPlatform::answerClientAction(const httplib::Request& request, httplib::
   response.status = 404;
 }
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

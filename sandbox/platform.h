@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/endpoints.h"
-#include "testkit/https_server.h"
+#include "sandbox/https_server.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
 using Json = nlohmann::json;
 
@@ -54,11 +54,11 @@ Json couponRule();
 // A join answer with the given busiCode and message and no gifts.
 Json joinAnswer(const std::string& busiCode, const std::string& message);
 
-class TestPlatform {
+class SandboxPlatform {
  public:
-  // Served with the given certificate (the trusted one unless a test wants
-  // a bad one).
-  explicit TestPlatform(const ServerCertificate& certificate = testCertificates().trusted);
+  // Served with the given certificate (the authority's trusted one unless
+  // a bad one is wanted).
+  explicit SandboxPlatform(const ServerCertificate& certificate = throwawayAuthority().trusted);
 
   void addAccount(const PlatformAccount& account);
   // The maker's notice (a run-anyway notice with footer "—— Morvane" until
@@ -76,7 +76,7 @@ class TestPlatform {
   // Every endpoint role on this server.
   platform::Endpoints endpoints() const;
   // The environment a run of the real program needs to use this platform:
-  // the endpoint overrides and the test authority as its trust store.
+  // the endpoint overrides and the throwaway authority as its trust store.
   std::map<std::string, std::string> environment() const;
   HttpsServer& server() { return server_; }
   const HttpsServer& server() const { return server_; }
@@ -109,4 +109,4 @@ class TestPlatform {
   HttpsServer server_;
 };
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

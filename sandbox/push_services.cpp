@@ -1,8 +1,8 @@
-#include "testkit/test_push_services.h"
+#include "sandbox/push_services.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
-TestPushServices::TestPushServices(const ServerCertificate& certificate) : server_(certificate) {
+SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) : server_(certificate) {
   const auto answer = [](const std::string* text) {
     return [text](const httplib::Request&, httplib::Response& response) {
       response.set_content(*text, "application/json");
@@ -16,7 +16,7 @@ TestPushServices::TestPushServices(const ServerCertificate& certificate) : serve
   server_.start();
 }
 
-std::map<std::string, std::string> TestPushServices::environment() const {
+std::map<std::string, std::string> SandboxPushServices::environment() const {
   const std::string base = server_.baseUrl();
   return {{"MORVANE_TELEGRAM_URL", base},
           {"MORVANE_PUSHPLUS_URL", base},
@@ -24,4 +24,4 @@ std::map<std::string, std::string> TestPushServices::environment() const {
           {"MORVANE_WECOM_URL", base}};
 }
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

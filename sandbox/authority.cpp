@@ -1,10 +1,11 @@
-#include "testkit/test_certificates.h"
+#include "sandbox/authority.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 namespace {
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -91,7 +92,7 @@ ServerCertificate makeServerSignedBy(const std::filesystem::path& folder, const 
 ServerCertificate makeServer(const std::filesystem::path& folder, const std::string& prefix, std::string* caFile,
                              ServerCertificate* otherHost = nullptr) {
   Key caKey = newKey();
-  Cert ca = makeCertificate(("Morvane test CA " + prefix).c_str(), caKey.get(), nullptr, caKey.get(), true, 1);
+  Cert ca = makeCertificate(("Morvane sandbox CA " + prefix).c_str(), caKey.get(), nullptr, caKey.get(), true, 1);
   if (caFile != nullptr) {
     *caFile = (folder / (prefix + "-ca.pem")).string();
     writeCertificate(*caFile, ca.get());
@@ -104,8 +105,11 @@ ServerCertificate makeServer(const std::filesystem::path& folder, const std::str
 
 struct Holder {
   Holder() {
-    folder = std::filesystem::temp_directory_path() / ("morvane-test-ca-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    // A fresh folder of our own (mode 0700): the keys never sit where
+    // another user could have placed or could read them.
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvane-ca-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    folder = pattern;
     certificates.trusted = makeServer(folder, "trusted", &certificates.caFile, &certificates.otherHost);
     certificates.untrusted = makeServer(folder, "untrusted", nullptr);
   }
@@ -114,14 +118,14 @@ struct Holder {
     std::filesystem::remove_all(folder, ignored);
   }
   std::filesystem::path folder;
-  TestCertificates certificates;
+  Authority certificates;
 };
 
 }  // namespace
 
-const TestCertificates& testCertificates() {
+const Authority& throwawayAuthority() {
   static const Holder holder;
   return holder.certificates;
 }
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

@@ -1,4 +1,5 @@
-// A throwaway certificate authority, made once per test process: PEM files
+// A throwaway certificate authority, made once per process in a private
+// temporary folder that is removed when the process ends normally: PEM files
 // for a trusted CA and a 127.0.0.1/localhost server certificate it signed,
 // one it signed for another host's name, and a server certificate signed by
 // an authority nobody trusts.
@@ -6,20 +7,20 @@
 
 #include <string>
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
 struct ServerCertificate {
   std::string certFile;
   std::string keyFile;
 };
 
-struct TestCertificates {
+struct Authority {
   std::string caFile;           // trust this one
   ServerCertificate trusted;    // signed by caFile's authority
   ServerCertificate otherHost;  // signed by caFile's authority for other.example only
   ServerCertificate untrusted;  // signed by an unknown authority
 };
 
-const TestCertificates& testCertificates();
+const Authority& throwawayAuthority();
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

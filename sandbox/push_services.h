@@ -1,17 +1,17 @@
 // The four push services on one loopback HTTPS server, recording every
-// request, with answers a test may change (before requests are made).
+// request, with answers that may be changed before requests are made.
 #pragma once
 
 #include <map>
 #include <string>
 
-#include "testkit/https_server.h"
+#include "sandbox/https_server.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 
-class TestPushServices {
+class SandboxPushServices {
  public:
-  explicit TestPushServices(const ServerCertificate& certificate = testCertificates().trusted);
+  explicit SandboxPushServices(const ServerCertificate& certificate = throwawayAuthority().trusted);
 
   HttpsServer& server() { return server_; }
   // MORVANE_*_URL for all four services.
@@ -27,4 +27,4 @@ class TestPushServices {
   HttpsServer server_;
 };
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox

@@ -1,4 +1,4 @@
-#include "testkit/https_server.h"
+#include "sandbox/https_server.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -11,9 +11,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "testkit/compression.h"
+#include "sandbox/compression.h"
 
-namespace morvane::testkit {
+namespace morvane::sandbox {
 namespace {
 
 // The bytes read on the current connection, for the handler that answers it
@@ -216,15 +216,9 @@ RecordedRequest parseRawRequest(const std::string& raw) {
   return request;
 }
 
-net::TransportOptions trustTestAuthority() {
-  net::TransportOptions options;
-  options.caFile = testCertificates().caFile;
-  return options;
-}
-
 HttpsServer::HttpsServer(const ServerCertificate& certificate)
     : server_(std::make_unique<RecordingServer>(certificate, *this)) {
-  if (!server_->is_valid()) throw std::runtime_error("test server: certificate not usable");
+  if (!server_->is_valid()) throw std::runtime_error("sandbox server: certificate not usable");
 }
 
 HttpsServer::~HttpsServer() {
@@ -279,7 +273,7 @@ void HttpsServer::post(const std::string& pattern, Handler handler) { server_->P
 
 void HttpsServer::start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("test server: no free port");
+  if (port_ <= 0) throw std::runtime_error("sandbox server: no free port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::yield();
 }
@@ -299,4 +293,4 @@ void HttpsServer::clearRequests() {
   requests_.clear();
 }
 
-}  // namespace morvane::testkit
+}  // namespace morvane::sandbox
