@@ -1,6 +1,50 @@
 #include "sandbox/push_services.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "text/percent.h"
+
 namespace morvane::sandbox {
+namespace {
+
+using Json = nlohmann::json;
+
+// Telegram and a plain WeCom message carry "title\n\ntext" as one text.
+SeenPush splitMessage(const char* channel, const std::string& message) {
+  const auto gap = message.find("\n\n");
+  if (gap == std::string::npos) return {channel, message, ""};
+  return {channel, message.substr(0, gap), message.substr(gap + 2)};
+}
+
+std::string textAt(const Json& json, const Json::json_pointer& pointer) {
+  return json.contains(pointer) && json[pointer].is_string() ? json[pointer].get<std::string>() : "";
+}
+
+SeenPush seenWeCom(const std::string& body) {
+  const Json message = Json::parse(body, nullptr, false);
+  if (message.is_discarded()) return {"企业微信", "(unreadable message)", ""};
+  if (textAt(message, "/msgtype"_json_pointer) == "mpnews") {
+    return {"企业微信", textAt(message, "/mpnews/articles/0/title"_json_pointer),
+            textAt(message, "/mpnews/articles/0/digest"_json_pointer)};
+  }
+  return splitMessage("企业微信", textAt(message, "/text/content"_json_pointer));
+}
+
+// Bark: /KEY/TITLE/CONTENT as sent, the content query-encoded ("+" for a
+// blank); the key stays unseen.
+SeenPush seenBark(const std::string& target) {
+  const auto afterKey = target.find('/', 1);
+  if (afterKey == std::string::npos) return {"Bark", "", ""};
+  const std::string rest = target.substr(afterKey + 1);
+  const auto slash = rest.find('/');
+  std::string content = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  std::replace(content.begin(), content.end(), '+', ' ');
+  return {"Bark", text::percentDecodeUtf8(rest.substr(0, slash)), text::percentDecodeUtf8(content)};
+}
+
+}  // namespace
 
 SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) : server_(certificate) {
   const auto answer = [](const std::string* text) {
@@ -8,11 +52,26 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
       response.set_content(*text, "application/json");
     };
   };
-  server_.post("/bot.*/sendMessage", answer(&telegramAnswer));
-  server_.post("/send", answer(&pushplusAnswer));
+  const auto seen = [this, answer](const std::string* text, auto read) {
+    return [this, text, read, reply = answer(text)](const httplib::Request& request, httplib::Response& response) {
+      tell(read(request));
+      reply(request, response);
+    };
+  };
+  server_.post("/bot.*/sendMessage", seen(&telegramAnswer, [](const httplib::Request& request) {
+                 return splitMessage("Telegram", request.get_param_value("text"));
+               }));
+  server_.post(
+      "/send", seen(&pushplusAnswer, [](const httplib::Request& request) {
+        const Json body = Json::parse(request.body, nullptr, false);
+        if (body.is_discarded()) return SeenPush{"PushPlus", "(unreadable message)", ""};
+        return SeenPush{"PushPlus", textAt(body, "/title"_json_pointer), textAt(body, "/content"_json_pointer)};
+      }));
   server_.post("/cgi-bin/gettoken", answer(&tokenAnswer));
-  server_.post("/cgi-bin/message/send", answer(&wecomAnswer));
-  server_.get(R"(/[\s\S]*)", answer(&barkAnswer));  // Bark: key, title and content in the path
+  server_.post("/cgi-bin/message/send",
+               seen(&wecomAnswer, [](const httplib::Request& request) { return seenWeCom(request.body); }));
+  server_.get(R"(/[\s\S]*)",
+              seen(&barkAnswer, [](const httplib::Request& request) { return seenBark(request.target); }));
   server_.start();
 }
 
@@ -22,6 +81,16 @@ std::map<std::string, std::string> SandboxPushServices::environment() const {
           {"MORVANE_PUSHPLUS_URL", base},
           {"MORVANE_BARK_URL", base},
           {"MORVANE_WECOM_URL", base}};
+}
+
+void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+void SandboxPushServices::tell(const SeenPush& push) {
+  std::lock_guard lock(mutex_);
+  if (listener_) listener_(push);
 }
 
 }  // namespace morvane::sandbox

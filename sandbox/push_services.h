@@ -1,13 +1,23 @@
 // The four push services on one loopback HTTPS server, recording every
-// request, with answers that may be changed before requests are made.
+// request, with answers that may be changed before requests are made. Each
+// push that arrives can be shown as what a reader would see: channel, title
+// and text, never the token or key it carried.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "sandbox/https_server.h"
 
 namespace morvane::sandbox {
+
+struct SeenPush {
+  std::string channel;  // "Telegram", "PushPlus", "Bark", "企业微信"
+  std::string title;
+  std::string text;
+};
 
 class SandboxPushServices {
  public:
@@ -16,6 +26,8 @@ class SandboxPushServices {
   HttpsServer& server() { return server_; }
   // MORVANE_*_URL for all four services.
   std::map<std::string, std::string> environment() const;
+  // Called on the server's thread for every push message that arrives.
+  void setListener(std::function<void(const SeenPush&)> listener);
 
   std::string telegramAnswer = R"({"ok":true,"result":{"message_id":7}})";
   std::string pushplusAnswer = R"({"code":200,"msg":"请求成功","data":"x"})";
@@ -24,6 +36,10 @@ class SandboxPushServices {
   std::string wecomAnswer = R"({"errcode":0,"errmsg":"ok"})";
 
  private:
+  void tell(const SeenPush& push);
+
+  std::mutex mutex_;
+  std::function<void(const SeenPush&)> listener_;  // guarded by mutex_
   HttpsServer server_;
 };
 

@@ -1,0 +1,179 @@
+// morvane-sandbox: the loopback world for trying Morvane without accounts.
+//
+//   morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE]
+//
+// Serves the scenario's platform, the maker's notice and published list and
+// the four push services on 127.0.0.1 (free ports, a throwaway certificate
+// authority), prints the environment a run needs as shell lines (or writes
+// them to FILE), shows every push that arrives, and stops cleanly on SIGINT
+// or SIGTERM. Without SCENARIO it plays the demo world installed beside it.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sandbox/platform.h"
+#include "sandbox/push_services.h"
+#include "sandbox/scenario.h"
+#include "text/lines.h"
+#include "text/printable.h"
+
+namespace {
+
+using namespace morvane::sandbox;
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "usage: morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE]\n"
+    "  SCENARIO         the world to play (default: the demo world installed beside the program)\n"
+    "  --env-file FILE  write the environment a run needs to FILE instead of printing it\n"
+    "  --shop-ids FILE  write the scenario's shop ids to FILE (a shopid.txt for the run)\n";
+constexpr std::size_t kShownLines = 6;
+
+struct Options {
+  std::optional<fs::path> scenario;
+  std::optional<fs::path> envFile;
+  std::optional<fs::path> shopIdsFile;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& problem) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--env-file" || arg == "--shop-ids") {
+      if (i + 1 == argc) {
+        problem = arg + " needs a file name";
+        return std::nullopt;
+      }
+      (arg == "--env-file" ? options.envFile : options.shopIdsFile) = fs::path(argv[++i]);
+    } else if (arg == "--help" || arg == "-h") {
+      problem = "";
+      return std::nullopt;
+    } else if (arg.starts_with("-") || options.scenario) {
+      problem = "unexpected argument: " + arg;
+      return std::nullopt;
+    } else {
+      options.scenario = fs::path(arg);
+    }
+  }
+  return options;
+}
+
+// The demo world: share/morvane/ beside the program's bin/ folder, both when
+// installed and in the build tree.
+fs::path demoWorld() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return program.parent_path().parent_path() / "share" / "morvane" / "demo-world.json";
+}
+
+std::string shellQuoted(const std::string& value) {
+  std::string quoted = "'";
+  for (const char c : value) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Written beside, then renamed: a reader waiting for the file never meets
+// half of it.
+void writeWhole(const fs::path& file, const std::string& text) {
+  const fs::path temporary = file.string() + ".tmp-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, file);
+}
+
+void show(const SeenPush& push) {
+  std::ostringstream out;
+  out << "[push] " << push.channel << ": " << morvane::text::printable(push.title) << "\n";
+  const std::vector<std::string_view> lines = morvane::text::splitLines(push.text);
+  for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
+    out << "       | " << morvane::text::printable(lines[i]) << "\n";
+  }
+  if (lines.size() > kShownLines) out << "       | … " << lines.size() - kShownLines << " more lines\n";
+  std::cout << out.str() << std::flush;
+}
+
+int serve(const Options& options, const sigset_t& stopSignals) {
+  const fs::path scenarioFile = options.scenario.value_or(demoWorld());
+  Scenario scenario;
+  try {
+    scenario = readScenario(scenarioFile);
+  } catch (const ScenarioError& error) {
+    std::cerr << "morvane-sandbox: " << error.what() << "\n";
+    return 2;
+  }
+
+  SandboxPlatform platform;
+  SandboxPushServices pushes;
+  play(scenario, platform);
+  pushes.setListener(show);
+
+  std::map<std::string, std::string> environment = platform.environment();
+  environment.merge(pushes.environment());
+  std::string lines;
+  for (const auto& [name, value] : environment) lines += "export " + name + "=" + shellQuoted(value) + "\n";
+  lines += "export MORVANE_SANDBOX_COOKIES=" + shellQuoted(cookiesOf(scenario)) + "\n";
+
+  std::cout << "# morvane-sandbox: " << scenarioFile.string() << " (" << scenario.shops.size() << " shops, "
+            << scenario.accounts.size() << " accounts), platform " << platform.server().baseUrl() << ", pushes "
+            << pushes.server().baseUrl() << "\n";
+  if (options.shopIdsFile) {
+    std::string ids;
+    for (const PlatformShop& shop : scenario.shops) ids += shop.shopId + "\n";
+    writeWhole(*options.shopIdsFile, ids);
+  }
+  if (options.envFile) {
+    writeWhole(*options.envFile, lines);
+    std::cout << "# environment written to " << options.envFile->string() << "\n";
+  } else {
+    std::cout << lines;
+  }
+  std::cout << "# serving until SIGINT or SIGTERM\n" << std::flush;
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::cout << "# morvane-sandbox: stopped (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")\n" << std::flush;
+  // The environment names a certificate that goes with this process.
+  if (options.envFile) {
+    std::error_code ignored;
+    fs::remove(*options.envFile, ignored);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string problem;
+  const auto options = parseOptions(argc, argv, problem);
+  if (!options) {
+    (problem.empty() ? std::cout : std::cerr)
+        << (problem.empty() ? "" : "morvane-sandbox: " + problem + "\n") << kUsage;
+    return problem.empty() ? 0 : 2;
+  }
+  // Blocked before any thread starts, so that every thread inherits the
+  // mask and the signals wait for sigwait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  try {
+    return serve(*options, stopSignals);
+  } catch (const std::exception& error) {
+    std::cerr << "morvane-sandbox: " << error.what() << "\n";
+    return 1;
+  }
+}
