@@ -1,6 +1,6 @@
 // Starts the real program for end-to-end tests: a given path (a link to the
 // binary, as a user would start it), a working folder, a clean environment,
-// closed standard input; its console output is collected as it comes.
+// closed standard input, arguments when given; its console output is collected as it comes.
 #pragma once
 
 #include <chrono>
@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace morvane::testkit {
 
 class Process {
  public:
-  Process(const std::string& path, const std::string& workingFolder, const std::map<std::string, std::string>& env);
+  Process(const std::string& path, const std::string& workingFolder, const std::map<std::string, std::string>& env,
+          const std::vector<std::string>& arguments = {});
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
