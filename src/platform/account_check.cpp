@@ -7,13 +7,18 @@
 
 #include "console/exit_request.h"
 #include "platform/header_profiles.h"
-#include "platform/json_reading.h"
 #include "platform/jsonp.h"
 #include "push/dispatch.h"
+#include "text/json.h"
 #include "text/percent.h"
 #include "text/printable.h"
 
 namespace morvane::platform {
+
+using text::displayText;
+using text::Json;
+using text::memberAt;
+using text::parseJson;
 namespace {
 
 constexpr char kFormatError[] = "cookie 格式错误！...本次操作已退出";

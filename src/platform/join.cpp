@@ -1,12 +1,17 @@
 #include "platform/join.h"
 
-#include "platform/json_reading.h"
 #include "platform/jsonp.h"
 #include "platform/offer.h"
 #include "platform/random_draws.h"
+#include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::platform {
+
+using text::displayText;
+using text::Json;
+using text::memberAt;
+using text::parseJson;
 namespace {
 
 // The fixed parts percent-encoded, the values as they are (ours, or digits

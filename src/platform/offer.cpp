@@ -2,14 +2,19 @@
 
 #include <re2/re2.h>
 
-#include "platform/json_reading.h"
 #include "platform/jsonp.h"
 #include "platform/random_draws.h"
 #include "records/record_files.h"
 #include "text/decimal.h"
+#include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::platform {
+
+using text::displayText;
+using text::Json;
+using text::memberAt;
+using text::parseJson;
 namespace {
 
 constexpr char kNoBeans[] = "\t\t└查询该店入会没有送豆，不入会";

@@ -1,6 +1,6 @@
-#include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/push_services.h"
+#include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -25,8 +25,8 @@ void bark_push(run::RunContext& context, const std::string& title, const std::st
   request.url =
       context.pushServices.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
   const net::HttpResult result = context.http.send(request);
-  const auto answer = result.response ? platform::parseJson(result.response->body) : std::nullopt;
-  const platform::Json* code = answer ? platform::memberAt(*answer, {"code"}) : nullptr;
+  const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
+  const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
   if (code == nullptr) {
     out.print(!result.response ? result.error : "Bark 的应答中没有 code");
     out.print("Bark推送失败！");

@@ -1,7 +1,7 @@
-#include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
+#include "text/json.h"
 
 namespace morvane::push {
 
@@ -32,8 +32,8 @@ void pushplus_bot(run::RunContext& context, const std::string& title, const std:
     out.print(result.error);
     return;
   }
-  const auto answer = platform::parseJson(result.response->body);
-  const platform::Json* code = answer ? platform::memberAt(*answer, {"code"}) : nullptr;
+  const auto answer = text::parseJson(result.response->body);
+  const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
     return;

@@ -1,6 +1,6 @@
-#include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/push_services.h"
+#include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -32,12 +32,12 @@ void telegram_bot(run::RunContext& context, const std::string& title, const std:
     request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;
   }
   const net::HttpResult result = context.http.send(request);
-  const auto answer = result.response ? platform::parseJson(result.response->body) : std::nullopt;
+  const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   if (!answer) {
     out.print("推送失败！");
     return;
   }
-  const platform::Json* ok = platform::memberAt(*answer, {"ok"});
+  const text::Json* ok = text::memberAt(*answer, {"ok"});
   if (ok == nullptr) {
     out.print("Telegram 的应答中没有 ok");
     return;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/json_reading.h"
 #include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
+#include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -29,13 +29,10 @@ std::optional<std::string> textMember(const net::HttpResult& result, const char*
     error = result.error;
     return std::nullopt;
   }
-  const auto answer = platform::parseJson(result.response->body);
-  const platform::Json* member = answer ? platform::memberAt(*answer, {name}) : nullptr;
-  if (member == nullptr || !member->is_string()) {
-    error = std::string("企业微信的应答中没有 ") + name;
-    return std::nullopt;
-  }
-  return member->get<std::string>();
+  const auto answer = text::parseJson(result.response->body);
+  auto member = answer ? text::textMember(*answer, name) : std::nullopt;
+  if (!member) error = std::string("企业微信的应答中没有 ") + name;
+  return member;
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {

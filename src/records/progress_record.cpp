@@ -12,6 +12,7 @@
 #include "sys/signals.h"
 #include "sys/system.h"
 #include "text/decimal.h"
+#include "text/json.h"
 #include "text/json_depth.h"
 #include "text/lines.h"
 
@@ -23,22 +24,13 @@ constexpr char kAccountsChanged[] = "通知：检测到您配置的CK有变更�
 constexpr double kQuitSeconds = 10;
 constexpr int kNoAnswerExitCode = 3;
 
-std::optional<long long> wholeMember(const Record& record, const char* key) {
-  const auto it = record.find(key);
-  if (it == record.end() || !it->is_number_integer()) return std::nullopt;
-  return it->get<long long>();
-}
+using text::textMember;
+using text::wholeMember;
 
 std::optional<std::size_t> positionMember(const Record& record, const char* key) {
   const auto value = wholeMember(record, key);
   if (!value || *value < 0) return std::nullopt;
   return static_cast<std::size_t>(*value);
-}
-
-std::optional<std::string> textMember(const Record& record, const char* key) {
-  const auto it = record.find(key);
-  if (it == record.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
 }
 
 // The previous run had finished both halves: ask whether to run again.

@@ -1,8 +1,8 @@
 #include "run/makers_notice.h"
 
 #include "console/exit_request.h"
-#include "platform/json_reading.h"
 #include "sys/signals.h"
+#include "text/json.h"
 #include "text/printable.h"
 
 namespace morvane::run {
@@ -20,16 +20,10 @@ constexpr char kUnavailable[] = "该内容无法显示";
 
 // A text of the notice as it may be shown: its line breaks and tabs stay,
 // other control characters do not reach the console or a push.
-std::optional<std::string> textMember(const platform::Json& notice, const char* name) {
-  const platform::Json* member = platform::memberAt(notice, {name});
-  if (member == nullptr || !member->is_string()) return std::nullopt;
-  return text::printable(member->get<std::string>(), text::Layout::Keep);
-}
-
-std::optional<double> numberMember(const platform::Json& notice, const char* name) {
-  const platform::Json* member = platform::memberAt(notice, {name});
-  if (member == nullptr || !member->is_number()) return std::nullopt;
-  return member->get<double>();
+std::optional<std::string> noticeText(const text::Json& notice, const char* name) {
+  const auto member = text::textMember(notice, name);
+  if (!member) return std::nullopt;
+  return text::printable(*member, text::Layout::Keep);
 }
 
 }  // namespace
@@ -61,17 +55,17 @@ void isUpdate(RunContext& context) {
     text = gettext(context, context.maker.notice());
     if (sys::interruptPending()) noticeFailed(context);
   }
-  const auto notice = text ? platform::parseJson(*text) : std::nullopt;
+  const auto notice = text ? text::parseJson(*text) : std::nullopt;
   if (!notice || !notice->is_object()) noticeFailed(context);
-  const auto isEnable = numberMember(*notice, "isEnable");
-  const auto version = textMember(*notice, "version");
-  const auto info = textMember(*notice, "info");
-  const auto readme1 = textMember(*notice, "readme1");
-  const auto readme2 = textMember(*notice, "readme2");
-  const auto readme3 = textMember(*notice, "readme3");
-  const auto m = textMember(*notice, "m");
-  const auto footer = textMember(*notice, "footer");
-  const auto s = numberMember(*notice, "s");
+  const auto isEnable = text::numberMember(*notice, "isEnable");
+  const auto version = noticeText(*notice, "version");
+  const auto info = noticeText(*notice, "info");
+  const auto readme1 = noticeText(*notice, "readme1");
+  const auto readme2 = noticeText(*notice, "readme2");
+  const auto readme3 = noticeText(*notice, "readme3");
+  const auto m = noticeText(*notice, "m");
+  const auto footer = noticeText(*notice, "footer");
+  const auto s = text::numberMember(*notice, "s");
   if (!isEnable || !version || !info || !readme1 || !readme2 || !readme3 || !m || !footer || !s) {
     noticeFailed(context);
   }

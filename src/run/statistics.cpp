@@ -1,24 +1,14 @@
 #include "run/statistics.h"
 
-#include <cstdint>
-#include <limits>
-
 #include "records/progress_record.h"
 #include "sys/files.h"
 #include "text/decimal.h"
+#include "text/json.h"
 
 namespace morvane::run {
 namespace {
 
-// A whole-number member of the record, if it is there and is one.
-std::optional<long long> wholeMember(const records::Record& record, const std::string& key) {
-  const auto it = record.find(key);
-  if (it == record.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::numeric_limits<long long>::max()) {
-    return std::numeric_limits<long long>::max();
-  }
-  return it->get<long long>();
-}
+using text::wholeMember;
 
 }  // namespace
 
