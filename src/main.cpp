@@ -22,7 +22,7 @@
 
 int main(int, char** argv) {
   using namespace morvane;
-  sys::installInterruptHandler();
+  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
@@ -47,6 +47,6 @@ int main(int, char** argv) {
     sys::endProcess(console::finishExit(request, console, clock));
   } catch (const std::exception& e) {
     console.print(std::string("程序内部错误：") + e.what());
-    sys::endProcess(1);
+    sys::endProcess(console::codeOf(console::ExitCode::InternalError));
   }
 }

@@ -6,6 +6,23 @@
 
 namespace morvane::console {
 
+// Every code the program ends with, in one table (the README's). Two causes
+// share code 1 and two share code 3.
+enum class ExitCode : int {
+  Finished = 0,          // the normal end; also "0" at the all-done prompt
+  StartUpRefused = 1,    // no cookie text; threshold or pace missing or wrong
+  InternalError = 1,     // a fault of the program itself
+  NoShopFile = 2,        // the local shop list missing, unreadable or empty
+  NoValidAccount = 3,    // no account passed the check
+  NoAnswerAtPrompt = 3,  // the all-done prompt got no usable answer
+  NoCookieSegment = 4,   // the cookie text holds no usable segment
+  Interrupted = 130,     // Ctrl+C outside a waiting point
+  MakerStopped = 666,    // the maker's notice stops the run, or cannot be read
+  NoRemoteShopList = 999,
+};
+
+constexpr int codeOf(ExitCode code) { return static_cast<int>(code); }
+
 enum class ExitKind {
   Delayed,  // prints the ten-minute line and waits 600 s first
   Direct,   // waits `waitSeconds`, silently
@@ -20,9 +37,13 @@ struct ExitRequest {
 inline constexpr double kDelayedExitSeconds = 600;
 
 // The delayed exit.
-[[noreturn]] inline void exitCodeFun(int code) { throw ExitRequest{code, ExitKind::Delayed, kDelayedExitSeconds}; }
+[[noreturn]] inline void exitCodeFun(ExitCode code) {
+  throw ExitRequest{codeOf(code), ExitKind::Delayed, kDelayedExitSeconds};
+}
 
 // A direct exit after a silent wait.
-[[noreturn]] inline void exitAfter(int code, double seconds) { throw ExitRequest{code, ExitKind::Direct, seconds}; }
+[[noreturn]] inline void exitAfter(ExitCode code, double seconds) {
+  throw ExitRequest{codeOf(code), ExitKind::Direct, seconds};
+}
 
 }  // namespace morvane::console

@@ -23,8 +23,6 @@ namespace {
 
 constexpr char kFormatError[] = "cookie 格式错误！...本次操作已退出";
 constexpr char kExpiredTitle[] = "【Morvane】Cookie 已失效！";
-constexpr int kNoSegmentExitCode = 4;
-constexpr int kNoValidAccountExitCode = 3;
 
 RE2::Options segmentOptions() {
   RE2::Options options;
@@ -90,12 +88,12 @@ std::vector<Account> iscookie(run::RunContext& context) {
   const std::string cookieText = context.settings.JD_COOKIE.value_or("");
   if (cookieText.find("pt_key=") == std::string::npos || cookieText.find("pt_pin=") == std::string::npos) {
     context.console.message(kFormatError);
-    console::exitCodeFun(kNoSegmentExitCode);
+    console::exitCodeFun(console::ExitCode::NoCookieSegment);
   }
   const std::vector<std::string> segments = cutCookieSegments(cookieText);
   if (segments.empty()) {
     context.console.message(kFormatError);
-    console::exitCodeFun(kNoSegmentExitCode);
+    console::exitCodeFun(console::ExitCode::NoCookieSegment);
   }
   context.console.message("您已配置" + std::to_string(segments.size()) + "个账号");
 
@@ -136,7 +134,7 @@ std::vector<Account> iscookie(run::RunContext& context) {
   }
   if (accounts.empty()) {
     context.console.message("没有可用Cookie，已退出");
-    console::exitCodeFun(kNoValidAccountExitCode);
+    console::exitCodeFun(console::ExitCode::NoValidAccount);
   }
   return accounts;
 }

@@ -22,7 +22,6 @@ namespace {
 constexpr char kShopsChanged[] = "通知：检测到shopid有更新，本次记忆功能不生效。";
 constexpr char kAccountsChanged[] = "通知：检测到您配置的CK有变更，本次记忆功能不生效。";
 constexpr double kQuitSeconds = 10;
-constexpr int kNoAnswerExitCode = 3;
 
 using text::textMember;
 using text::wholeMember;
@@ -55,14 +54,14 @@ void askAfterFinishedRun(run::RunContext& context) {
   const auto choice = answer ? text::parseWholeNumber(*answer) : std::nullopt;
   if (choice == 1) {
     out.print("Ok,那就重新跑一次~");
-    if (!rmCount(context.values)) console::exitCodeFun(kNoAnswerExitCode);
+    if (!rmCount(context.values)) console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
     return;
   }
   if (choice == 0) {
     out.print("Ok,已退出~");
-    console::exitAfter(0, kQuitSeconds);
+    console::exitAfter(console::ExitCode::Finished, kQuitSeconds);
   }
-  console::exitCodeFun(kNoAnswerExitCode);
+  console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
 }
 
 // Every member but the two pins is a whole number from 0 up: counts,

@@ -15,7 +15,7 @@ constexpr char kUnavailable[] = "该内容无法显示";
 
 [[noreturn]] void noticeFailed(RunContext& context) {
   context.console.message("请检查您的环境/版本是否正常！");
-  console::exitAfter(kNoticeStopExitCode, kFailureSeconds);
+  console::exitAfter(console::ExitCode::MakerStopped, kFailureSeconds);
 }
 
 // A text of the notice as it may be shown: its line breaks and tabs stay,
@@ -82,14 +82,14 @@ void isUpdate(RunContext& context) {
   }
   context.console.print(*m);
   if (context.clock.sleepInterruptibly(kStopSeconds) == console::SleepOutcome::Interrupted) noticeFailed(context);
-  console::exitAfter(kNoticeStopExitCode, 0);
+  console::exitAfter(console::ExitCode::MakerStopped, 0);
 }
 
 ShopList getRemoteShopid(RunContext& context) {
   auto text = gettext(context, context.maker.shopList());
   if (!text) {
     context.console.print("无法从远程获取shopid");
-    console::exitCodeFun(kNoShopListExitCode);
+    console::exitCodeFun(console::ExitCode::NoRemoteShopList);
   }
   ShopList list = ShopList::fromLineFeeds(std::move(*text));
   reportBlankedEntries(context, "远程 shopid 列表", list.blankUnusableEntries());

@@ -10,8 +10,6 @@
 
 namespace morvane::run {
 
-inline constexpr int kNoticeStopExitCode = 666;
-inline constexpr int kNoShopListExitCode = 999;
 // "该内容无法显示" answers are fetched again, at most this often in all.
 inline constexpr int kMaxNoticeFetches = 10;
 

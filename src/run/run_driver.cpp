@@ -111,7 +111,7 @@ void start(RunContext& context) {
   out.message(elapsedLine(elapsed.count()));
   out.print(std::string(30, '*') + "\n" + scriptHeader(context.values.version) + "\n" + closingRemarks());
   push::send(context, kPushTitle, out.report());
-  console::exitCodeFun(0);
+  console::exitCodeFun(console::ExitCode::Finished);
 }
 
 }  // namespace morvane::run

@@ -13,7 +13,6 @@ namespace morvane::run {
 namespace {
 
 constexpr char kShopFileError[] = "Error:请检查shopid.txt文件是否正常！\n";
-constexpr int kShopFileExitCode = 2;
 
 }  // namespace
 
@@ -96,11 +95,11 @@ ShopList getShopID(const RunContext& context) {
   if (bytes && bytes->size() >= std::numeric_limits<std::uint32_t>::max()) error = "shopid.txt 超过 4 GiB";
   if (!bytes || !error.empty()) {
     context.console.print(std::string(kShopFileError) + " " + error);
-    console::exitCodeFun(kShopFileExitCode);
+    console::exitCodeFun(console::ExitCode::NoShopFile);
   }
   if (bytes->empty()) {
     context.console.print(kShopFileError);
-    console::exitCodeFun(kShopFileExitCode);
+    console::exitCodeFun(console::ExitCode::NoShopFile);
   }
   ShopList list = ShopList::fromLines(std::move(*bytes));
   reportBlankedEntries(context, "shopid.txt ", list.blankUnusableEntries());

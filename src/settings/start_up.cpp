@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void refuse(console::Console& console, const std::string& line) {
   console.print(line);
-  console::exitAfter(1, kStartUpRefusalSeconds);
+  console::exitAfter(console::ExitCode::StartUpRefused, kStartUpRefusalSeconds);
 }
 
 std::string enterProgramFolder(std::string_view startPath, console::Console& console) {

@@ -2,14 +2,13 @@
 // waiting point is open, an interrupt only raises a flag that the waiting
 // code reads and acts on (the delayed exit, the wait for the workers, the
 // all-done prompt, the notice's waits); anywhere else it ends the process at
-// once with code 130. The flag is the program's one mutable global.
+// once with the code given at installation. The flag is the program's one
+// mutable global.
 #pragma once
 
 namespace morvane::sys {
 
-inline constexpr int kInterruptedExitCode = 130;
-
-void installInterruptHandler();
+void installInterruptHandler(int interruptedExitCode);
 
 // True when an interrupt arrived since the outermost waiting point opened.
 bool interruptPending();

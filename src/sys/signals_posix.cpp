@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<int> g_openWaitingPoints{0};
 std::atomic<bool> g_interruptPending{false};
+std::atomic<int> g_interruptedExitCode{1};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the interrupt handler needs lock-free atomics");
@@ -19,12 +20,13 @@ extern "C" void onInterrupt(int) {
     g_interruptPending.store(true);
     return;
   }
-  ::_exit(kInterruptedExitCode);
+  ::_exit(g_interruptedExitCode.load());
 }
 
 }  // namespace
 
-void installInterruptHandler() {
+void installInterruptHandler(int interruptedExitCode) {
+  g_interruptedExitCode.store(interruptedExitCode);
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);

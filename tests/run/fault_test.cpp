@@ -158,7 +158,7 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
   platform_.server().setFault(GetParam(),
                               [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const console::ExitRequest exit = expectExit([&] { isUpdate(faulty_); });
-  EXPECT_EQ(exit.code, kNoticeStopExitCode);
+  EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_NE(printed().find("请检查您的环境/版本是否正常！"), std::string::npos) << printed();
   EXPECT_EQ(faulty_.footer, "");
@@ -208,7 +208,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   EXPECT_EQ(count("获取店铺 venderId 失败：请求失败"), 4u) << printed();
   EXPECT_FALSE(record_.readBack());  // nothing happened that could be recorded
 
-  EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, kNoticeStopExitCode);
+  EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, console::codeOf(console::ExitCode::MakerStopped));
   out_.str("");
   push::send(context, "T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();

@@ -49,7 +49,7 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
 }
 
 TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
-  sys::installInterruptHandler();
+  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
   platform_.server().setFault(sandbox::Fault::Stall,
                               [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
@@ -61,7 +61,7 @@ TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   const console::ExitRequest exit = expectExit([&] { isUpdate(context_); });
   const auto took = std::chrono::steady_clock::now() - started;
   interrupter.join();
-  EXPECT_EQ(exit.code, kNoticeStopExitCode);
+  EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_EQ(printed(), "请求已中断\n请检查您的环境/版本是否正常！\n");
   // The stalled answer would have taken 2.5 s.

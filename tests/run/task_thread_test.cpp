@@ -6,6 +6,7 @@
 #include <future>
 #include <stdexcept>
 
+#include "console/exit_request.h"
 #include "sys/signals.h"
 
 namespace morvane::run {
@@ -24,7 +25,7 @@ TEST(TaskThreadTest, RunsItsFunctionAndKeepsAFailure) {
 }
 
 TEST(TaskThreadTest, AnInterruptEndsTheWaitWhileTheTaskGoesOn) {
-  sys::installInterruptHandler();
+  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
   auto release = std::make_shared<std::promise<void>>();
   TaskThread task([gate = release->get_future().share()] { gate.wait(); });
   {
@@ -41,7 +42,7 @@ TEST(InterruptDeathTest, AnInterruptOutsideAWaitingPointEndsTheProcessWithCode13
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        sys::installInterruptHandler();
+        sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
         std::raise(SIGINT);
       },
       ::testing::ExitedWithCode(130), "");
