@@ -7,12 +7,6 @@
 #include "sys/system.h"
 
 namespace morvane::console {
-namespace {
-
-constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
-
-}  // namespace
-
 std::chrono::system_clock::time_point RealClock::wallNow() const { return std::chrono::system_clock::now(); }
 
 std::chrono::steady_clock::time_point RealClock::monotonicNow() const { return std::chrono::steady_clock::now(); }
@@ -33,7 +27,7 @@ SleepOutcome RealClock::sleepInterruptibly(double seconds) {
     if (sys::interruptPending()) return SleepOutcome::Interrupted;
     const auto now = std::chrono::steady_clock::now();
     if (now >= end) return SleepOutcome::Completed;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, kInterruptPoll));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, sys::kInterruptPoll));
   }
 }
 

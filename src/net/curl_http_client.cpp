@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "sys/system.h"
+#include "text/ascii.h"
+#include "text/percent.h"
 
 namespace morvane::net {
 namespace {
@@ -29,11 +31,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* userD
 
 bool hasHeader(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return true;
-    }
+    if (text::equalsIgnoringAsciiCase(key, name)) return true;
   }
   return false;
 }
@@ -149,7 +147,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   if (curl == nullptr) return {std::nullopt, "请求失败：无法创建网络连接"};
   curl_easy_reset(curl);
 
-  const std::string url = encodeAddress(request.url);
+  const std::string url = text::percentEncodeAddress(request.url);
   const bool withBody = request.method == Method::Post;
   curl_slist* headers = headerList(request.headers, withBody);
   Collected collected;

@@ -55,10 +55,6 @@ class HttpClient {
   virtual HttpResult send(const HttpRequest& request) = 0;
 };
 
-// Percent-encodes, as UTF-8, the characters of an address that may not stand
-// in one; everything else passes.
-std::string encodeAddress(const std::string& url);
-
 // True when the address starts with "https://" (the scheme in any letter case).
 bool isHttpsAddress(std::string_view url);
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <system_error>
 
 #include "run/run_context.h"
 #include "sys/files.h"
@@ -25,8 +24,7 @@ bool appendLine(const std::string& path, const std::string& text, std::string& e
   if (out) out << text << sys::lineBreak();
   if (out) out.flush();
   if (!out) {
-    const int code = errno;
-    error = "无法写入 " + path + "：" + (code != 0 ? std::generic_category().message(code) : "未知错误");
+    error = sys::describeFileError("无法写入", path, errno);
     return false;
   }
   return true;

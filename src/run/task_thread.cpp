@@ -7,12 +7,6 @@
 #include "sys/signals.h"
 
 namespace morvane::run {
-namespace {
-
-constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
-
-}  // namespace
-
 TaskThread::TaskThread(std::function<void()> function) : state_(std::make_shared<State>()) {
   std::thread([state = state_, function = std::move(function)] {
     std::string failure;
@@ -40,7 +34,7 @@ WaitOutcome TaskThread::joinUnlessInterrupted() {
   std::unique_lock lock(state_->mutex);
   while (!state_->done) {
     if (sys::interruptPending()) return WaitOutcome::Interrupted;
-    state_->finished.wait_for(lock, kInterruptPoll);
+    state_->finished.wait_for(lock, sys::kInterruptPoll);
   }
   return WaitOutcome::Finished;
 }

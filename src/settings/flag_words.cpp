@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "text/ascii.h"
+
 namespace morvane::settings {
 
 bool getBool(std::string_view text) {
@@ -12,9 +14,7 @@ bool getBool(std::string_view text) {
 }
 
 std::optional<bool> readFlagWord(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  const std::string lower = text::lowerAscii(text);
   if (lower == "1" || lower == "yes" || lower == "true" || lower == "on") return true;
   if (lower == "0" || lower == "no" || lower == "false" || lower == "off") return false;
   return std::nullopt;

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
 #include "text/decimal.h"
 #include "text/lines.h"
 
 namespace morvane::settings {
 namespace {
-
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return lower;
-}
 
 IniReading failure(std::size_t lineNumber, const std::string& what) {
   return {std::nullopt, "第" + std::to_string(lineNumber) + "行：" + what};
@@ -26,7 +20,7 @@ bool IniDocument::hasSection(std::string_view name) const {
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {
-  const std::string lowerKey = lowerAscii(key);
+  const std::string lowerKey = text::lowerAscii(key);
   for (const Section& s : sections) {
     if (s.name != section) continue;
     for (const auto& [k, v] : s.entries) {
@@ -58,7 +52,7 @@ IniReading parseIni(std::string_view text) {
     if (document.sections.empty()) return failure(lineNumber, "键 " + std::string(key) + " 不在任何段内");
 
     auto& entries = document.sections.back().entries;
-    std::string lowerKey = lowerAscii(key);
+    std::string lowerKey = text::lowerAscii(key);
     const bool duplicate =
         std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == lowerKey; });
     if (duplicate) {

@@ -5,14 +5,10 @@
 #include <system_error>
 
 namespace morvane::sys {
-namespace {
 
-std::string describeErrno(const std::string& what, const std::string& path) {
-  const int code = errno;
+std::string describeFileError(const std::string& what, const std::string& path, int code) {
   return what + " " + path + "：" + (code != 0 ? std::generic_category().message(code) : "未知错误");
 }
-
-}  // namespace
 
 std::filesystem::path pathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -27,7 +23,7 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
   errno = 0;
   std::ifstream in(pathFromUtf8(path), std::ios::binary);
   if (!in) {
-    error = describeErrno("无法打开", path);
+    error = describeFileError("无法打开", path, errno);
     return std::nullopt;
   }
   std::string bytes;
@@ -36,7 +32,7 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) {
-    error = describeErrno("无法读取", path);
+    error = describeFileError("无法读取", path, errno);
     return std::nullopt;
   }
   return bytes;

@@ -13,6 +13,10 @@ namespace morvane::sys {
 
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 
+// "<what> <path>：<the system's text for errno value `code`>", or "未知错误"
+// for code 0 (a stream failed without saying why).
+std::string describeFileError(const std::string& what, const std::string& path, int code);
+
 bool fileExists(const std::string& path);
 
 // The whole content as bytes.

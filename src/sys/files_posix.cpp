@@ -19,10 +19,6 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 constexpr std::string_view kTemporaryMark = ".tmp-";
 
-std::string describe(const std::string& what, const std::string& path, int code) {
-  return what + " " + path + "：" + std::generic_category().message(code);
-}
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -43,13 +39,13 @@ std::optional<std::string> finalTarget(const std::string& path, std::string& err
     std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
     const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
     if (length < 0) {
-      error = describe("无法读取链接", path, errno);
+      error = describeFileError("无法读取链接", path, errno);
       return std::nullopt;
     }
     target.resize(static_cast<std::size_t>(length));
     current = target.starts_with('/') ? target : folderOf(current) + "/" + target;
   }
-  error = describe("无法读取链接", path, ELOOP);
+  error = describeFileError("无法读取链接", path, ELOOP);
   return std::nullopt;
 }
 
@@ -103,7 +99,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   // carries the original's owner and permission bits.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
   if (fd < 0) {
-    error = describe("无法写入", path, errno);
+    error = describeFileError("无法写入", path, errno);
     return false;
   }
   int failure = 0;
@@ -118,7 +114,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   if (failure == 0 && ::rename(temporary.c_str(), target->c_str()) != 0) failure = errno;
   if (failure != 0) {
     ::unlink(temporary.c_str());
-    error = describe("无法写入", path, failure);
+    error = describeFileError("无法写入", path, failure);
     return false;
   }
   syncFolder(folderOf(*target));

@@ -6,7 +6,12 @@
 // mutable global.
 #pragma once
 
+#include <chrono>
+
 namespace morvane::sys {
+
+// How often code waiting at a waiting point looks at the interrupt flag.
+inline constexpr auto kInterruptPoll = std::chrono::milliseconds(50);
 
 void installInterruptHandler(int interruptedExitCode);
 

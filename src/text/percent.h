@@ -11,6 +11,11 @@ namespace morvane::text {
 // Every byte but the unreserved ASCII letters, digits and "-._~" as %XX.
 std::string percentEncode(std::string_view text);
 
+// An address with the characters that may not stand in one (blanks,
+// non-ASCII bytes, controls, a lone "%") percent-encoded; reserved
+// characters and existing escapes pass unchanged.
+std::string percentEncodeAddress(std::string_view url);
+
 // Query style: like percentEncode, with "+" for a blank.
 std::string queryEncode(std::string_view text);
 

@@ -180,9 +180,5 @@ TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {
   EXPECT_EQ(heard, 0);
 }
 
-TEST(AddressTest, EncodesBlanksNonAsciiAndControlCharactersOnly) {
-  EXPECT_EQ(encodeAddress("https://h/p a?x=京&y=%41%zz\x01#f"), "https://h/p%20a?x=%E4%BA%AC&y=%41%25zz%01#f");
-}
-
 }  // namespace
 }  // namespace morvane::net

@@ -6,6 +6,7 @@
 #include "text/decimal.h"
 #include "text/json_depth.h"
 #include "text/lines.h"
+#include "text/percent.h"
 #include "text/printable.h"
 #include "text/utf8.h"
 
@@ -73,6 +74,10 @@ TEST(JsonDepthTest, CountsBracketsOutsideStringsOnly) {
       {std::string(256, '[') + std::string(256, ']'), kMaxJsonDepth, true},
   };
   for (const Case& c : cases) EXPECT_EQ(jsonNestingWithin(c.json, c.limit), c.within) << c.json.substr(0, 40);
+}
+
+TEST(PercentTest, AnAddressHasBlanksNonAsciiAndControlCharactersEncodedOnly) {
+  EXPECT_EQ(percentEncodeAddress("https://h/p a?x=京&y=%41%zz\x01#f"), "https://h/p%20a?x=%E4%BA%AC&y=%41%25zz%01#f");
 }
 
 TEST(PrintableTest, ControlCharactersBecomeReplacementCharacters) {
