@@ -71,7 +71,7 @@ struct World {
   platform::Endpoints endpoints;
   sys::Random random{20261215};
   records::ProgressRecord record{settings, values, console};
-  records::RecordFiles files;
+  records::RecordFiles files{settings, values, console};
   push::PushServices pushServices;
   run::MakerAddresses maker{"https://maker.example/notice.json", "https://maker.example/shopid.txt"};
   run::RunContext context{settings,  notifyMode, values, console, clock,        http,

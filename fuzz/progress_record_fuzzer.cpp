@@ -1,8 +1,7 @@
 // log/memory.json: the bytes as the progress record that the resume
-// decision reads (with no answer at the all-done prompt).
+// decision reads.
 #include <fstream>
 
-#include "console/exit_request.h"
 #include "fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,9 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = records::memoryPath(world.values);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  try {
-    records::isMemory(world.context, 0, 5, 5, 10, {"jd_a", "jd_b"});
-  } catch (const console::ExitRequest&) {
-  }
+  world.record.isMemory(world.clock, 0, 5, 5, 10, {"jd_a", "jd_b"});
   return 0;
 }

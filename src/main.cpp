@@ -35,13 +35,14 @@ int main(int, char** argv) {
   // process ends, which happens without leaving this scope.
   std::optional<settings::StartUp> startUp;
   std::optional<records::ProgressRecord> record;
-  records::RecordFiles files;
+  std::optional<records::RecordFiles> files;
   std::optional<run::RunContext> context;
   try {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
     record.emplace(startUp->settings, startUp->values, console);
+    files.emplace(startUp->settings, startUp->values, console);
     context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
-                                    endpoints, random, *record, files, pushServices, maker});
+                                    endpoints, random, *record, *files, pushServices, maker});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

@@ -120,9 +120,9 @@ OfferPair decide(run::RunContext& context, const CardInfo& card, const std::stri
   const std::string& today = context.values.today;
   const std::string beans = std::to_string(getBean);
 
-  context.files.outfile(context, "shopid-" + today + ".txt", shopid, records::WriteMode::Append);
+  context.files.outfile("shopid-" + today + ".txt", shopid, records::WriteMode::Append);
   if (user_num == 1) {
-    context.files.outfile(context, "入会汇总.txt",
+    context.files.outfile("入会汇总.txt",
                           "[" + console::nowtime(context.clock) + "]:入会" + beans + "豆店铺【" + card.venderCardName +
                               "】\n\t加入会员:" + join + "\n\t解绑会员:" + cancel,
                           records::WriteMode::Append);
@@ -130,8 +130,7 @@ OfferPair decide(run::RunContext& context, const CardInfo& card, const std::stri
   if (getBean >= settings.openCardBean.value_or(0)) {
     context.console.print("\t└账号" + std::to_string(user_num) + "【" + userName + "】" + card.venderCardName +
                           ":入会赠送【" + beans + "豆】，可入会");
-    context.files.outfile(context, "入会" + threshold + "豆以上的shopid-" + today + ".txt", shopid,
-                          records::WriteMode::Append);
+    context.files.outfile("入会" + threshold + "豆以上的shopid-" + today + ".txt", shopid, records::WriteMode::Append);
     if (settings::isTrue(settings.onlyRecord)) {
       if (user_num == 1) context.console.print(kOnlyRecord);
       return {2, 2};
@@ -140,7 +139,7 @@ OfferPair decide(run::RunContext& context, const CardInfo& card, const std::stri
       context.console.print("\t\t└[账号：" + userName +
                             "]:您已经是本店会员，请注销会员卡24小时后再来~\n注销链接:" + cancel);
       context.files.outfile(
-          context, "可退会账号【" + userName + "】.txt",
+          "可退会账号【" + userName + "】.txt",
           "[" + console::nowtime(context.clock) + "]:入会" + beans + "豆，" + card.venderCardName + "销卡：" + cancel,
           records::WriteMode::Append);
       return {1, 1};

@@ -29,13 +29,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
-
-namespace morvane::run {
-struct RunContext;
-}
 
 namespace morvane::records {
 
@@ -60,15 +57,37 @@ std::optional<Record> readRecord(const settings::RunValues& values, std::string&
 
 enum class RecordKind { Position, Join };
 
+// What the record says about where the workers start.
+struct ResumeDecision {
+  enum class Kind {
+    Afresh,   // from the given starts (no usable record, memory off, or a changed list or account set)
+    Resume,   // from the saved positions, with the record's totals
+    AllDone,  // the previous run had finished both halves: ask whether to run again
+  };
+  Kind kind = Kind::Afresh;
+  std::size_t startNum1 = 0;
+  std::size_t startNum2 = 0;
+};
+
 class ProgressRecord {
  public:
   ProgressRecord(const settings::Settings& settings, const settings::RunValues& values, console::Console& console);
 
   // memoryFun: a position (worker `threadNum` at `startNum` for `username`,
   // only while memory is true) or a join (`getallbean` beans for
-  // `username`), then the whole record is rewritten to the file.
-  void memoryFun(std::size_t startNum, int threadNum, RecordKind kind, const std::string& username,
-                 long long getallbean, std::size_t userCount, std::size_t endShopidNum);
+  // `username`), then the whole record is rewritten to the file. A join
+  // answers with the account's new total; a position with nullopt.
+  std::optional<long long> memoryFun(std::size_t startNum, int threadNum, RecordKind kind, const std::string& username,
+                                     long long getallbean, std::size_t userCount, std::size_t endShopidNum);
+
+  // isMemory, the resume decision: where the two workers start. With
+  // memory off the record and the summary are deleted. A file that is no
+  // usable record (not JSON, a member of the wrong kind, a position outside
+  // its worker's half) is moved aside to log/memory.json.damaged-<date-time>
+  // (the clock's local time) with a line saying so, and the run starts
+  // afresh. On Resume the in-memory record becomes the file's.
+  ResumeDecision isMemory(const console::Clock& clock, std::size_t startNum1, std::size_t startNum2, std::size_t midNum,
+                          std::size_t endNum, const std::vector<std::string>& pinNameList);
 
   // getMemory under the record's lock.
   std::optional<Record> readBack() const;
@@ -79,6 +98,7 @@ class ProgressRecord {
 
  private:
   void rewriteLocked();
+  void setAsideDamagedRecord(const console::Clock& clock, const std::string& damage);
 
   const settings::Settings& settings_;
   const settings::RunValues& values_;
@@ -90,14 +110,5 @@ class ProgressRecord {
 // rmCount: deletes log/入会汇总.txt, then log/memory.json, each if it exists.
 // False when a deletion failed.
 bool rmCount(const settings::RunValues& values);
-
-// The resume decision: the two workers' start positions. May end the run
-// (the all-done prompt's answers 0 and other). A file that is no usable
-// record (not JSON, a member of the wrong kind, a position outside its
-// worker's half) is moved aside to log/memory.json.damaged-<date-time>
-// with a line saying so, and the run starts afresh.
-std::pair<std::size_t, std::size_t> isMemory(run::RunContext& context, std::size_t startNum1, std::size_t startNum2,
-                                             std::size_t midNum, std::size_t endNum,
-                                             const std::vector<std::string>& pinNameList);
 
 }  // namespace morvane::records

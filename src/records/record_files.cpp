@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fstream>
 
-#include "run/run_context.h"
 #include "sys/files.h"
 #include "sys/system.h"
 #include "text/lines.h"
@@ -32,23 +31,26 @@ bool appendLine(const std::string& path, const std::string& text, std::string& e
 
 }  // namespace
 
-void RecordFiles::outfile(run::RunContext& context, const std::string& filename, const std::string& text,
-                          WriteMode mode) {
-  if (!settings::isTrue(context.settings.record)) return;
+RecordFiles::RecordFiles(const settings::Settings& settings, const settings::RunValues& values,
+                         console::Console& console)
+    : settings_(settings), values_(values), console_(console) {}
+
+void RecordFiles::outfile(const std::string& filename, const std::string& text, WriteMode mode) {
+  if (!settings::isTrue(settings_.record)) return;
   std::string error;
   if (!isPlainFileName(filename)) {
-    context.console.print("无法写入记录文件【" + filename + "】：文件名中含有路径分隔符或不能用于文件名的字符");
+    console_.print("无法写入记录文件【" + filename + "】：文件名中含有路径分隔符或不能用于文件名的字符");
     return;
   }
   std::lock_guard lock(mutex_);
   const std::string content = text::withLineBreaks(text, sys::lineBreak());
-  const bool written = mode == WriteMode::Append ? appendLine(context.values.pwd + "log/" + filename, content, error)
-                                                 : sys::replaceFile(context.values.pwd + filename, content, error);
-  if (!written) context.console.print(error);
+  const bool written = mode == WriteMode::Append ? appendLine(values_.pwd + "log/" + filename, content, error)
+                                                 : sys::replaceFile(values_.pwd + filename, content, error);
+  if (!written) console_.print(error);
 }
 
-void saveUsageText(run::RunContext& context) {
-  context.files.outfile(context, "Readme.md", usageText(context.values.version), WriteMode::Replace);
+void saveUsageText(RecordFiles& files, const std::string& version) {
+  files.outfile("Readme.md", usageText(version), WriteMode::Replace);
 }
 
 }  // namespace morvane::records

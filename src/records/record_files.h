@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-namespace morvane::run {
-struct RunContext;
-}
+#include "console/console.h"
+#include "settings/run_values.h"
+#include "settings/settings.h"
 
 namespace morvane::records {
 
@@ -21,15 +21,20 @@ enum class WriteMode {
 
 class RecordFiles {
  public:
+  RecordFiles(const settings::Settings& settings, const settings::RunValues& values, console::Console& console);
+
   // outfile. Line breaks inside the text are written in the system's form.
-  void outfile(run::RunContext& context, const std::string& filename, const std::string& text, WriteMode mode);
+  void outfile(const std::string& filename, const std::string& text, WriteMode mode);
 
  private:
+  const settings::Settings& settings_;
+  const settings::RunValues& values_;
+  console::Console& console_;
   std::mutex mutex_;  // serialises every write
 };
 
 // Saves the usage text as Readme.md in the working folder.
-void saveUsageText(run::RunContext& context);
+void saveUsageText(RecordFiles& files, const std::string& version);
 
 // The usage text, with the version put in.
 std::string usageText(const std::string& version);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "console/exit_request.h"
 #include "platform/account_check.h"
@@ -15,6 +16,7 @@
 #include "run/statistics.h"
 #include "run/task_thread.h"
 #include "sys/signals.h"
+#include "text/decimal.h"
 
 namespace morvane::run {
 namespace {
@@ -66,6 +68,40 @@ void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<co
   for (const WorkerRange range : plan.workers) progress_bar(context, 1, 1, range.threadNum, midNum);
 }
 
+constexpr double kQuitSeconds = 10;
+
+// The previous run had finished both halves: ask whether to run again.
+void askAfterFinishedRun(RunContext& context) {
+  console::Console& out = context.console;
+  out.print("");
+  out.print("上次已完成所有shopid，");
+  out.print("");
+  out.print("Ps:您可以关注公众号或TG频道获取最新shopid。");
+  out.print("最新 shopid 列表：项目仓库 publish/shopid.txt");
+  out.print("也可设置 isRemoteSid = true，每次运行自动获取最新列表");
+  out.print("");
+  out.print("请输入 0 或 1");
+  out.print("0 : 退出。");
+  out.print("1 : 重新跑一次，以防有漏");
+  std::optional<std::string> answer;
+  {
+    const sys::WaitingPoint waiting;  // an interrupt ends the reading
+    answer = out.readLine("正在等待您的选择：");
+    if (sys::interruptPending()) answer.reset();
+  }
+  const auto choice = answer ? text::parseWholeNumber(*answer) : std::nullopt;
+  if (choice == 1) {
+    out.print("Ok,那就重新跑一次~");
+    if (!records::rmCount(context.values)) console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+    return;
+  }
+  if (choice == 0) {
+    out.print("Ok,已退出~");
+    console::exitAfter(console::ExitCode::Finished, kQuitSeconds);
+  }
+  console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+}
+
 std::string elapsedLine(double seconds) {
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, "\n------- 入会总耗时 : %.03f 秒 seconds -------", seconds);
@@ -73,6 +109,13 @@ std::string elapsedLine(double seconds) {
 }
 
 }  // namespace
+
+std::pair<std::size_t, std::size_t> resumePositions(RunContext& context, std::size_t midNum, std::size_t endNum,
+                                                    const std::vector<std::string>& pins) {
+  const records::ResumeDecision decision = context.record.isMemory(context.clock, 0, midNum, midNum, endNum, pins);
+  if (decision.kind == records::ResumeDecision::Kind::AllDone) askAfterFinishedRun(context);
+  return {decision.startNum1, decision.startNum2};
+}
 
 WalkPlan planWalk(std::size_t endShopidNum, std::size_t startNum1, std::size_t startNum2) {
   if (endShopidNum <= 1) return {{{1, startNum1, 1}}, true};
@@ -82,7 +125,7 @@ WalkPlan planWalk(std::size_t endShopidNum, std::size_t startNum1, std::size_t s
 void start(RunContext& context) {
   console::Console& out = context.console;
   out.print(scriptHeader(context.values.version));
-  if (settings::isTrue(context.settings.record)) records::saveUsageText(context);
+  if (settings::isTrue(context.settings.record)) records::saveUsageText(context.files, context.values.version);
   isUpdate(context);
 
   auto shops = std::make_shared<ShopList>(obtainShopList(context));
@@ -97,7 +140,7 @@ void start(RunContext& context) {
   out.message("共" + std::to_string(accounts->size()) + "个有效账号");
 
   const auto started = context.clock.monotonicNow();
-  const auto [start1, start2] = records::isMemory(context, 0, midNum, midNum, endShopidNum, pinsOf(*accounts));
+  const auto [start1, start2] = resumePositions(context, midNum, endShopidNum, pinsOf(*accounts));
   const WalkPlan plan = planWalk(endShopidNum, start1, start2);
   if (plan.onMainThread) {
     OpenVipCrad(context, start1, 1, *shops, *accounts, 1);

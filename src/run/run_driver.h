@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "run/run_context.h"
@@ -25,6 +27,13 @@ struct WalkPlan {
 WalkPlan planWalk(std::size_t endShopidNum, std::size_t startNum1, std::size_t startNum2);
 
 inline constexpr char kPushTitle[] = "【Morvane】";
+
+// The two workers' start positions (worker 1 from 0, worker 2 from midNum,
+// unless the progress record resumes them). When the previous run had
+// finished, asks whether to run again: "1" starts afresh, "0" ends the run
+// (code 0 after 10 s), anything else or no answer ends it with code 3.
+std::pair<std::size_t, std::size_t> resumePositions(RunContext& context, std::size_t midNum, std::size_t endNum,
+                                                    const std::vector<std::string>& pins);
 
 // Never returns: ends with an ExitRequest (code 0 after a full run, or the
 // code of whatever stopped it). `context` must outlive the process's end,

@@ -44,12 +44,9 @@ void joinAndCount(RunContext& context, const std::string& venderId, const std::s
   const platform::JoinResult result = platform::getResult(context, answer, account.userName, user_num);
   if (!result.failure.empty()) throw TurnFailure{result.failure};
   if (!result.joined) return;
-  context.record.memoryFun(0, 0, records::RecordKind::Join, account.pinName, pair.getBean, 0, 0);
-  const auto record = context.record.readBack();
-  const auto total = record ? record->find(account.pinName) : records::Record::const_iterator{};
-  if (!record || total == record->end()) throw TurnFailure{"读取累计京豆失败：log/memory.json 不可读"};
-  context.console.print("账号" + std::to_string(user_num) + ":【" + account.userName + "】累计获得：" + total->dump() +
-                        " 京豆");
+  const auto total = context.record.memoryFun(0, 0, records::RecordKind::Join, account.pinName, pair.getBean, 0, 0);
+  context.console.print("账号" + std::to_string(user_num) + ":【" + account.userName + "】累计获得：" +
+                        std::to_string(total.value_or(0)) + " 京豆");
   pause(context);
 }
 

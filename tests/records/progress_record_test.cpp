@@ -87,17 +87,21 @@ class ResumeTest : public testkit::RunFixture {
     dir_.write("log/入会汇总.txt", "summary\n");
   }
   std::pair<std::size_t, std::size_t> decide(std::vector<std::string> pins = {"pa", "pb"}) {
-    return isMemory(context_, 0, 50, 50, 100, pins);
+    const ResumeDecision decision = record_.isMemory(clock_, 0, 50, 50, 100, pins);
+    kind_ = decision.kind;
+    return {decision.startNum1, decision.startNum2};
   }
+  ResumeDecision::Kind kind_ = ResumeDecision::Kind::Afresh;
 };
 
 TEST_F(ResumeTest, AnInterruptedRunResumesAtItsSavedPositionsWithItsTotals) {
   leaveRecord(100, 7, 60);
   EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{7, 60}));
+  EXPECT_EQ(kind_, ResumeDecision::Kind::Resume);
   EXPECT_EQ(
       printed(),
       "已启用记忆功能 memory= True，线程1从第【7】店铺开始\n已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
-  record_.memoryFun(0, 0, RecordKind::Join, "pa", 10, 0, 0);
+  EXPECT_EQ(record_.memoryFun(0, 0, RecordKind::Join, "pa", 10, 0, 0), 50);
   EXPECT_EQ((*record_.readBack())["pa"], 50);
   EXPECT_EQ((*record_.readBack())["pa_ok"], 3);
 }
@@ -241,40 +245,12 @@ TEST_F(ResumeTest, WithoutMemoryTheRecordAndSummaryAreDeleted) {
   EXPECT_FALSE(dir_.exists("log/入会汇总.txt"));
 }
 
-TEST_F(ResumeTest, TheAllDonePromptTakesItsAnswers) {
-  const std::string prompt = "\n上次已完成所有shopid，\n\nPs:您可以关注公众号或TG频道获取最新shopid。\n";
-  struct Case {
-    std::string input;
-    std::optional<console::ExitRequest> exit;
-    const char* reply;
-  };
-  const Case cases[] = {
-      {"1\n", std::nullopt, "Ok,那就重新跑一次~\n"},
-      {" 1 \n", std::nullopt, "Ok,那就重新跑一次~\n"},
-      {"0\n", console::ExitRequest{0, console::ExitKind::Direct, 10}, "Ok,已退出~\n"},
-      {"2\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
-      {"yes\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
-      {"", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},  // closed input
-  };
-  for (const Case& c : cases) {
-    leaveRecord(100, 49, 99);
-    out_.str("");
-    in_.clear();
-    in_.str(c.input);
-    if (c.exit) {
-      const auto exit = expectExit([&] { decide(); });
-      EXPECT_EQ(exit.code, c.exit->code) << c.input;
-      EXPECT_EQ(exit.kind, c.exit->kind) << c.input;
-      EXPECT_EQ(exit.waitSeconds, c.exit->waitSeconds) << c.input;
-      EXPECT_TRUE(dir_.exists("log/memory.json"));
-    } else {
-      EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
-      EXPECT_FALSE(dir_.exists("log/memory.json"));
-    }
-    EXPECT_EQ(printed().rfind(prompt, 0), 0u) << printed();
-    const std::string question = "请输入 0 或 1\n0 : 退出。\n1 : 重新跑一次，以防有漏\n正在等待您的选择：";
-    EXPECT_EQ(printed().substr(printed().find(question) + question.size()), c.reply) << c.input;
-  }
+TEST_F(ResumeTest, AFinishedRunIsAllDoneAndKeepsItsRecord) {
+  leaveRecord(100, 49, 99);
+  EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+  EXPECT_EQ(kind_, ResumeDecision::Kind::AllDone);
+  EXPECT_EQ(printed(), "");
+  EXPECT_TRUE(dir_.exists("log/memory.json"));
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ class RecordFilesTest : public testkit::RunFixture {
 };
 
 TEST_F(RecordFilesTest, AppendsLinesUnderLogAndReplacesBesideTheProgram) {
-  files_.outfile(context_, "shopid-2026-03-01.txt", "1001", WriteMode::Append);
-  files_.outfile(context_, "shopid-2026-03-01.txt", "a\n\tb", WriteMode::Append);
+  files_.outfile("shopid-2026-03-01.txt", "1001", WriteMode::Append);
+  files_.outfile("shopid-2026-03-01.txt", "a\n\tb", WriteMode::Append);
   EXPECT_EQ(dir_.read("log/shopid-2026-03-01.txt"), "1001\na\n\tb\n");
-  files_.outfile(context_, "Readme.md", "old", WriteMode::Replace);
-  files_.outfile(context_, "Readme.md", "new", WriteMode::Replace);
+  files_.outfile("Readme.md", "old", WriteMode::Replace);
+  files_.outfile("Readme.md", "new", WriteMode::Replace);
   EXPECT_EQ(dir_.read("Readme.md"), "new");
   EXPECT_EQ(printed(), "");
 }
@@ -27,8 +27,8 @@ TEST_F(RecordFilesTest, AppendsLinesUnderLogAndReplacesBesideTheProgram) {
 TEST_F(RecordFilesTest, NothingIsWrittenUnlessRecordIsTrue) {
   for (const auto flag : {settings::Flag::Unset, settings::Flag::False}) {
     settings_.record = flag;
-    files_.outfile(context_, "shopid.txt", "1", WriteMode::Append);
-    saveUsageText(context_);
+    files_.outfile("shopid.txt", "1", WriteMode::Append);
+    saveUsageText(files_, values_.version);
   }
   EXPECT_FALSE(dir_.exists("log/shopid.txt"));
   EXPECT_FALSE(dir_.exists("Readme.md"));
@@ -37,7 +37,7 @@ TEST_F(RecordFilesTest, NothingIsWrittenUnlessRecordIsTrue) {
 TEST_F(RecordFilesTest, ANameThatCannotBeAFileNameFailsAndWritesNothing) {
   for (const std::string nickname : {"a/b", "../../escape", "back\\slash"}) {
     out_.str("");
-    files_.outfile(context_, "可退会账号【" + nickname + "】.txt", "entry", WriteMode::Append);
+    files_.outfile("可退会账号【" + nickname + "】.txt", "entry", WriteMode::Append);
     EXPECT_NE(printed().find("无法写入记录文件"), std::string::npos) << nickname;
   }
   // Nothing was written: the log folder stays empty, and the working folder
@@ -48,7 +48,7 @@ TEST_F(RecordFilesTest, ANameThatCannotBeAFileNameFailsAndWritesNothing) {
 
 TEST_F(RecordFilesTest, AMissingLogFolderIsAFailureNotCreated) {
   std::filesystem::remove_all(dir_.path() / "log");
-  files_.outfile(context_, "shopid.txt", "1", WriteMode::Append);
+  files_.outfile("shopid.txt", "1", WriteMode::Append);
   EXPECT_NE(printed().find("无法写入"), std::string::npos);
   EXPECT_FALSE(dir_.exists("log"));
 }
@@ -58,7 +58,7 @@ TEST_F(RecordFilesTest, AppendsFromManyThreadsNeverMix) {
   for (int t = 0; t < 8; ++t) {
     writers.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
-        files_.outfile(context_, "入会汇总.txt", "[" + std::to_string(t) + "]\n\tline\n\tline", WriteMode::Append);
+        files_.outfile("入会汇总.txt", "[" + std::to_string(t) + "]\n\tline\n\tline", WriteMode::Append);
       }
     });
   }
@@ -73,7 +73,7 @@ TEST_F(RecordFilesTest, AppendsFromManyThreadsNeverMix) {
 }
 
 TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersion) {
-  saveUsageText(context_);
+  saveUsageText(files_, values_.version);
   const std::string text = dir_.read("Readme.md");
   EXPECT_EQ(text.rfind("# Morvane", 0), 0u);
   EXPECT_NE(text.find("@Version: v1.2.0"), std::string::npos);

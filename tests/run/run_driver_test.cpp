@@ -27,6 +27,53 @@ TEST(WalkPlanTest, HalvesAtMidNumAndWalksAOneEntryListOnTheMainThread) {
   }
 }
 
+// A previous run that had finished both halves of 100 shops.
+class AllDonePromptTest : public testkit::RunFixture {
+ protected:
+  AllDonePromptTest() { settings_.memory = settings::Flag::True; }
+  void leaveFinishedRecord() {
+    dir_.write("log/memory.json", R"({"allShopidNum": 100, "currUser1": "pa", "t1_startNum": 49, "allUserCount": 2, )"
+                                  R"("currUser2": "pb", "t2_startNum": 99, "pa": 40, "pa_ok": 2})");
+  }
+  std::pair<std::size_t, std::size_t> decide() { return resumePositions(context_, 50, 100, {"pa", "pb"}); }
+};
+
+TEST_F(AllDonePromptTest, TakesItsAnswers) {
+  const std::string prompt = "\n上次已完成所有shopid，\n\nPs:您可以关注公众号或TG频道获取最新shopid。\n";
+  struct Case {
+    std::string input;
+    std::optional<console::ExitRequest> exit;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"1\n", std::nullopt, "Ok,那就重新跑一次~\n"},
+      {" 1 \n", std::nullopt, "Ok,那就重新跑一次~\n"},
+      {"0\n", console::ExitRequest{0, console::ExitKind::Direct, 10}, "Ok,已退出~\n"},
+      {"2\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
+      {"yes\n", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},
+      {"", console::ExitRequest{3, console::ExitKind::Delayed, 600}, ""},  // closed input
+  };
+  for (const Case& c : cases) {
+    leaveFinishedRecord();
+    out_.str("");
+    in_.clear();
+    in_.str(c.input);
+    if (c.exit) {
+      const auto exit = expectExit([&] { decide(); });
+      EXPECT_EQ(exit.code, c.exit->code) << c.input;
+      EXPECT_EQ(exit.kind, c.exit->kind) << c.input;
+      EXPECT_EQ(exit.waitSeconds, c.exit->waitSeconds) << c.input;
+      EXPECT_TRUE(dir_.exists("log/memory.json"));
+    } else {
+      EXPECT_EQ(decide(), (std::pair<std::size_t, std::size_t>{0, 50}));
+      EXPECT_FALSE(dir_.exists("log/memory.json"));
+    }
+    EXPECT_EQ(printed().rfind(prompt, 0), 0u) << printed();
+    const std::string question = "请输入 0 或 1\n0 : 退出。\n1 : 重新跑一次，以防有漏\n正在等待您的选择：";
+    EXPECT_EQ(printed().substr(printed().find(question) + question.size()), c.reply) << c.input;
+  }
+}
+
 class RunDriverTest : public testkit::RunFixture {
  protected:
   RunDriverTest() {

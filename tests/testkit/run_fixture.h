@@ -60,7 +60,7 @@ class RunFixture : public ::testing::Test {
   platform::Endpoints endpoints_ = platform_.endpoints();
   sys::Random random_{20261215};
   records::ProgressRecord record_{settings_, values_, console_};
-  records::RecordFiles files_;
+  records::RecordFiles files_{settings_, values_, console_};
   push::PushServices pushServices_;
   run::MakerAddresses maker_{platform_.noticeUrl(), platform_.shopListUrl()};
   run::RunContext context_{settings_,  notifyMode_, values_, console_, clock_,        http_,
