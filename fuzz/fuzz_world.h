@@ -73,9 +73,9 @@ struct World {
   records::ProgressRecord record{settings, values, console};
   records::RecordFiles files{settings, values, console};
   push::PushServices pushServices;
+  push::Pushes pushes{{settings, pushServices, http, console}, notifyMode};
   run::MakerAddresses maker{"https://maker.example/notice.json", "https://maker.example/shopid.txt"};
-  run::RunContext context{settings,  notifyMode, values, console, clock,        http,
-                          endpoints, random,     record, files,   pushServices, maker};
+  run::RunContext context{settings, values, console, clock, http, endpoints, random, record, files, pushes, maker};
 
   // Forgets the console output between inputs, and now and then the record
   // files, so that neither grows without end.

@@ -10,6 +10,7 @@
 #include "console/delayed_exit.h"
 #include "net/curl_http_client.h"
 #include "platform/endpoints.h"
+#include "push/dispatch.h"
 #include "push/push_services.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
@@ -36,13 +37,17 @@ int main(int, char** argv) {
   std::optional<settings::StartUp> startUp;
   std::optional<records::ProgressRecord> record;
   std::optional<records::RecordFiles> files;
+  std::vector<std::string> notifyMode;
+  std::optional<push::Pushes> pushes;
   std::optional<run::RunContext> context;
   try {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
-    context.emplace(run::RunContext{startUp->settings, startUp->notifyMode, startUp->values, console, clock, http,
-                                    endpoints, random, *record, *files, pushServices, maker});
+    notifyMode = push::notifyMode(startUp->settings);
+    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console}, notifyMode);
+    context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, endpoints, random,
+                                    *record, *files, *pushes, maker});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

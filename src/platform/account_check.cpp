@@ -75,7 +75,7 @@ std::optional<std::string> getUserInfo(run::RunContext& context, const std::stri
   if (!nickname) {
     const std::string text = "账号" + std::to_string(userNum) + "【" + pinName + "】Cookie 已失效！请重新获取。";
     context.console.message(text);
-    push::send(context, kExpiredTitle, text);
+    context.pushes.send(kExpiredTitle, text);
   }
   return nickname;
 }

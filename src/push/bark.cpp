@@ -5,7 +5,7 @@
 
 namespace morvane::push {
 
-void bark_push(run::RunContext& context, const std::string& title, const std::string& content) {
+void bark_push(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.BARK.empty()) {
@@ -13,7 +13,7 @@ void bark_push(run::RunContext& context, const std::string& title, const std::st
     return;
   }
   out.print("bark服务启动");
-  if (const auto refusal = plainAddressRefusal(context.pushServices.bark, "MORVANE_BARK_URL")) {
+  if (const auto refusal = plainAddressRefusal(context.services.bark, "MORVANE_BARK_URL")) {
     out.print(*refusal);
     out.print("Bark推送失败！");
     return;
@@ -22,8 +22,7 @@ void bark_push(run::RunContext& context, const std::string& title, const std::st
   // stand in an address); the content is encoded here so that it stays one
   // path segment.
   net::HttpRequest request;
-  request.url =
-      context.pushServices.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  request.url = context.services.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;

@@ -5,13 +5,25 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "console/console.h"
+#include "net/http_client.h"
+#include "push/push_services.h"
+#include "settings/settings.h"
 
 namespace morvane::push {
 
-void telegram_bot(run::RunContext& context, const std::string& title, const std::string& content);
-void pushplus_bot(run::RunContext& context, const std::string& title, const std::string& content);
-void bark_push(run::RunContext& context, const std::string& title, const std::string& content);
-void wecom_app(run::RunContext& context, const std::string& title, const std::string& content);
+// What a channel needs: its settings (tokens and keys), the services'
+// addresses, the transport and the console for its outcome.
+struct PushContext {
+  const settings::Settings& settings;
+  const PushServices& services;
+  net::HttpClient& http;
+  console::Console& console;
+};
+
+void telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
+void pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
+void bark_push(const PushContext& context, const std::string& title, const std::string& content);
+void wecom_app(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

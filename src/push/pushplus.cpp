@@ -5,7 +5,7 @@
 
 namespace morvane::push {
 
-void pushplus_bot(run::RunContext& context, const std::string& title, const std::string& content) {
+void pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.PUSH_PLUS_TOKEN.empty()) {
@@ -13,14 +13,14 @@ void pushplus_bot(run::RunContext& context, const std::string& title, const std:
     return;
   }
   out.print("PUSHPLUS服务启动");
-  if (const auto refusal = plainAddressRefusal(context.pushServices.pushplus, "MORVANE_PUSHPLUS_URL")) {
+  if (const auto refusal = plainAddressRefusal(context.services.pushplus, "MORVANE_PUSHPLUS_URL")) {
     out.print(*refusal);
     out.print("推送失败！");
     return;
   }
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = context.pushServices.pushplus + "/send";
+  request.url = context.services.pushplus + "/send";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["token"] = context.settings.PUSH_PLUS_TOKEN;

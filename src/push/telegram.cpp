@@ -5,7 +5,7 @@
 
 namespace morvane::push {
 
-void telegram_bot(run::RunContext& context, const std::string& title, const std::string& content) {
+void telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::Settings& settings = context.settings;
   console::Console& out = context.console;
   out.print("\n");
@@ -15,7 +15,7 @@ void telegram_bot(run::RunContext& context, const std::string& title, const std:
   }
   out.print("tg服务启动");
   const bool ownHost = !settings.TG_API_HOST.empty();
-  const std::string base = ownHost ? settings.TG_API_HOST : context.pushServices.telegram;
+  const std::string base = ownHost ? settings.TG_API_HOST : context.services.telegram;
   if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : "MORVANE_TELEGRAM_URL")) {
     out.print(*refusal);
     out.print("推送失败！");

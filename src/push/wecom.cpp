@@ -105,7 +105,7 @@ std::optional<std::string> WeCom::send_mpnews(const std::string& title, const st
   return sendMessage(spacedJson(body), error);
 }
 
-void wecom_app(run::RunContext& context, const std::string& title, const std::string& content) {
+void wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   if (context.settings.QYWX_AM.empty()) {
     out.print("QYWX_AM 并未设置！！\n取消推送");
@@ -116,11 +116,11 @@ void wecom_app(run::RunContext& context, const std::string& title, const std::st
     out.print("QYWX_AM 设置错误！！\n取消推送");
     return;
   }
-  if (const auto refusal = plainAddressRefusal(context.pushServices.wecom, "MORVANE_WECOM_URL")) {
+  if (const auto refusal = plainAddressRefusal(context.services.wecom, "MORVANE_WECOM_URL")) {
     out.print(*refusal);
     return;
   }
-  WeCom wecom(parts[0], parts[1], parts[3], context.http, context.pushServices.wecom);
+  WeCom wecom(parts[0], parts[1], parts[3], context.http, context.services.wecom);
   const std::string& users = parts[2];
   const std::string media = parts.size() == 5 ? parts[4] : "";
   std::string error;

@@ -77,7 +77,7 @@ void isUpdate(RunContext& context) {
     context.console.message(*readme1 + *readme2 + *readme3);
     if (*s < 0) noticeFailed(context);
     if (context.clock.sleepInterruptibly(*s) == console::SleepOutcome::Interrupted) noticeFailed(context);
-    context.footer = *footer;
+    context.pushes.setFooter(*footer);
     return;
   }
   context.console.print(*m);

@@ -11,7 +11,7 @@
 #include "console/console.h"
 #include "net/http_client.h"
 #include "platform/endpoints.h"
-#include "push/push_services.h"
+#include "push/dispatch.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "run/maker_addresses.h"
@@ -23,7 +23,6 @@ namespace morvane::run {
 
 struct RunContext {
   const settings::Settings& settings;
-  const std::vector<std::string>& notifyMode;  // push channels in dispatch order
   const settings::RunValues& values;
   console::Console& console;
   console::Clock& clock;
@@ -32,11 +31,8 @@ struct RunContext {
   sys::Random& random;
   records::ProgressRecord& record;
   records::RecordFiles& files;
-  const push::PushServices& pushServices;
+  push::Pushes& pushes;
   const MakerAddresses& maker;
-  // The push footer from the maker's notice; set on the main thread before
-  // any worker starts, read-only afterwards.
-  std::string footer = {};
 };
 
 }  // namespace morvane::run

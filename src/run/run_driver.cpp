@@ -153,7 +153,7 @@ void start(RunContext& context) {
   context.clock.sleep(1);
   out.message(elapsedLine(elapsed.count()));
   out.print(std::string(30, '*') + "\n" + scriptHeader(context.values.version) + "\n" + closingRemarks());
-  push::send(context, kPushTitle, out.report());
+  context.pushes.send(kPushTitle, out.report());
   console::exitCodeFun(console::ExitCode::Finished);
 }
 

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace morvane::settings {
 
@@ -43,9 +42,5 @@ struct Settings {
   Flag Concurrent = Flag::Unset;   // Concurrent: all accounts work on a shop at once
   std::string BARK;                // Bark device key (secret)
 };
-
-// Push channels whose settings are present, in dispatch order; each one of
-// "pushplus", "telegram_bot", "wecom_app", "bark".
-std::vector<std::string> buildNotifyMode(const Settings& settings);
 
 }  // namespace morvane::settings

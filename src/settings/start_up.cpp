@@ -79,7 +79,6 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
 
   std::string error;
   if (!sys::createFolder(values.pwd + "log", error)) console.print(error);
-  result.notifyMode = buildNotifyMode(settings);
   return result;
 }
 

@@ -20,7 +20,6 @@ inline constexpr double kStartUpRefusalSeconds = 60;
 
 struct StartUp {
   Settings settings;
-  std::vector<std::string> notifyMode;
   RunValues values;
 };
 

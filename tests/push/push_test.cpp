@@ -11,6 +11,18 @@ namespace {
 
 using sandbox::RecordedRequest;
 
+TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
+  settings::Settings settings;
+  EXPECT_TRUE(notifyMode(settings).empty());
+  settings.BARK = "b";
+  settings.QYWX_AM = "q";
+  settings.TG_BOT_TOKEN = "t";  // without TG_USER_ID: no Telegram
+  settings.PUSH_PLUS_TOKEN = "p";
+  EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
+  settings.TG_USER_ID = "u";
+  EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
+}
+
 // The four push services on one loopback server, with answers to choose.
 class PushTest : public testkit::RunFixture {
  protected:
@@ -39,8 +51,8 @@ TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
   settings_.PUSH_PLUS_TOKEN = "pptoken";
   settings_.BARK = "barkkey";
   notifyMode_ = {"pushplus", "bark"};
-  context_.footer = "尾注";
-  send(context_, "T", "C");
+  dispatch_.setFooter("尾注");
+  dispatch_.send("T", "C");
   const auto requests = services_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].path, "/send");
@@ -51,7 +63,7 @@ TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
 }
 
 TEST_F(PushTest, NothingIsSentWithoutChannels) {
-  send(context_, "T", "C");
+  dispatch_.send("T", "C");
   EXPECT_TRUE(services_.requests().empty());
   EXPECT_EQ(printed(), "");
 }
@@ -60,7 +72,7 @@ TEST_F(PushTest, TelegramSendsItsParametersInTheQuery) {
   settings_.TG_BOT_TOKEN = "123:tgtoken";
   settings_.TG_USER_ID = "42";
   settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
-  telegram_bot(context_, "【Morvane】", "a b/c");
+  telegram_bot(pushContext_, "【Morvane】", "a b/c");
   const RecordedRequest request = only();
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
@@ -85,12 +97,12 @@ TEST_F(PushTest, TelegramOutcomes) {
   for (const Case& c : cases) {
     out_.str("");
     telegramAnswer_ = c.answer;
-    telegram_bot(context_, "T", "C");
+    telegram_bot(pushContext_, "T", "C");
     EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
   }
   out_.str("");
   settings_.TG_USER_ID.clear();
-  telegram_bot(context_, "T", "C");
+  telegram_bot(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务的bot_token或者user_id未设置!!\n取消推送\n");
 }
 
@@ -99,13 +111,13 @@ TEST_F(PushTest, AGivenTelegramHostReplacesTheBotApi) {
   settings_.TG_USER_ID = "42";
   settings_.TG_API_HOST = services_.baseUrl();
   pushServices_.telegram = "https://127.0.0.1:1";  // would fail if used
-  telegram_bot(context_, "T", "C");
+  telegram_bot(pushContext_, "T", "C");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
 }
 
 TEST_F(PushTest, PushPlusSendsItsBodyByteForByte) {
   settings_.PUSH_PLUS_TOKEN = "pptoken";
-  pushplus_bot(context_, "标题", "第一行\n第二行 \"引号\"");
+  pushplus_bot(pushContext_, "标题", "第一行\n第二行 \"引号\"");
   const RecordedRequest request = only();
   EXPECT_EQ(request.path, "/send");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -115,24 +127,24 @@ TEST_F(PushTest, PushPlusSendsItsBodyByteForByte) {
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n");
   out_.str("");
   pushplusAnswer_ = R"({"code":"200"})";
-  pushplus_bot(context_, "T", "C");
+  pushplus_bot(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\n");
   out_.str("");
   settings_.PUSH_PLUS_TOKEN.clear();
-  pushplus_bot(context_, "T", "C");
+  pushplus_bot(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
 }
 
 TEST_F(PushTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
   settings_.BARK = "barkkey";
-  bark_push(context_, "【Morvane】Cookie 已失效！", "账号1 a/b");
+  bark_push(pushContext_, "【Morvane】Cookie 已失效！", "账号1 a/b");
   EXPECT_EQ(only().path,
             "/barkkey/%E3%80%90Morvane%E3%80%91Cookie%20%E5%B7%B2%E5%A4%B1%E6%95%88%EF%BC%81/"
             "%E8%B4%A6%E5%8F%B71+a%2Fb");
   EXPECT_EQ(printed(), "\n\nbark服务启动\n推送成功！\n");
   out_.str("");
   services_.setResetConnections(true);
-  bark_push(context_, "T", "C");
+  bark_push(pushContext_, "T", "C");
   EXPECT_EQ(printed().rfind("\n\nbark服务启动\n请求失败", 0), 0u) << printed();
   EXPECT_NE(printed().find("\nBark推送失败！\n"), std::string::npos);
   expectNoSecretPrinted();
@@ -142,12 +154,12 @@ TEST_F(PushTest, WeComTakesFourOrFiveParts) {
   for (const char* setting : {"corp,corpsecret,@all", "corp,corpsecret,@all,1000002,media,extra"}) {
     out_.str("");
     settings_.QYWX_AM = setting;
-    wecom_app(context_, "T", "C");
+    wecom_app(pushContext_, "T", "C");
     EXPECT_EQ(printed(), "QYWX_AM 设置错误！！\n取消推送\n") << setting;
   }
   settings_.QYWX_AM.clear();
   out_.str("");
-  wecom_app(context_, "T", "C");
+  wecom_app(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
   EXPECT_TRUE(services_.requests().empty());
 }
@@ -157,7 +169,7 @@ TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
     services_.clearRequests();
     out_.str("");
     settings_.QYWX_AM = setting;
-    wecom_app(context_, "标题", "内容");
+    wecom_app(pushContext_, "标题", "内容");
     const auto requests = services_.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/cgi-bin/gettoken");
@@ -175,7 +187,7 @@ TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
 
 TEST_F(PushTest, WeComSendsAnArticleWhenGivenAMediaId) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
-  wecom_app(context_, "T", "a\nb");
+  wecom_app(pushContext_, "T", "a\nb");
   const auto requests = services_.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body,
@@ -187,11 +199,11 @@ TEST_F(PushTest, WeComSendsAnArticleWhenGivenAMediaId) {
 TEST_F(PushTest, WeComReportsTheServersRefusal) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
-  wecom_app(context_, "T", "C");
+  wecom_app(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "推送失败！错误信息如下：\n not allow to access from your ip\n");
   out_.str("");
   tokenAnswer_ = R"({"errcode":40001,"errmsg":"invalid credential"})";
-  wecom_app(context_, "T", "C");
+  wecom_app(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n");
   expectNoSecretPrinted();
 }
@@ -224,7 +236,7 @@ TEST_F(PushTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
     if (c.service != nullptr) pushServices_.*c.service = plain;
     out_.str("");
     notifyMode_ = {c.channel};
-    send(context_, "T", "C");
+    dispatch_.send("T", "C");
     EXPECT_EQ(printed(), c.expected) << c.channel;
     expectNoSecretPrinted();
     pushServices_ = saved;
@@ -240,7 +252,7 @@ TEST_F(PushTest, TelegramGoesThroughTheGivenProxy) {
   settings_.TG_USER_ID = "42";
   settings_.TG_PROXY_IP = "127.0.0.1";
   settings_.TG_PROXY_PORT = std::to_string(proxy.port());
-  telegram_bot(context_, "T", "C");
+  telegram_bot(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
   EXPECT_NE((dir_.read("tinyproxy.log") + dir_.read("tinyproxy.out")).find("CONNECT 127.0.0.1:"), std::string::npos)

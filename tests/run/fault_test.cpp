@@ -82,8 +82,9 @@ class FaultFixture : public testkit::RunFixture {
   std::vector<platform::Account> accounts_;
   sandbox::SandboxPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
-  RunContext faulty_{settings_,  notifyMode_, values_, console_, clock_,        impatient_,
-                     endpoints_, random_,     record_, files_,   pushServices_, maker_};
+  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_}, notifyMode_};
+  RunContext faulty_{settings_, values_, console_,           clock_, impatient_, endpoints_, random_,
+                     record_,   files_,  impatientDispatch_, maker_};
 };
 
 enum class PlatformCall { ShopPage, Offer, Join };
@@ -161,14 +162,14 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
   EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_NE(printed().find("请检查您的环境/版本是否正常！"), std::string::npos) << printed();
-  EXPECT_EQ(faulty_.footer, "");
+  EXPECT_EQ(impatientDispatch_.footer(), "");
 }
 
 TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
   pushServices_ = {pushes_.server().baseUrl(), pushes_.server().baseUrl(), pushes_.server().baseUrl(),
                    pushes_.server().baseUrl()};
   pushes_.server().setFault(GetParam(), [](const httplib::Request&) { return true; });
-  push::send(faulty_, "T", "C");
+  impatientDispatch_.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
   for (const char* start : {"PUSHPLUS服务启动", "tg服务启动", "bark服务启动"}) {
     EXPECT_NE(printed().find(start), std::string::npos) << start << "\n" << printed();
@@ -200,8 +201,9 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   const MakerAddresses wrongMaker{impostor.noticeUrl(), impostor.shopListUrl()};
   const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),
                                        impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl()};
-  RunContext context{settings_, notifyMode_, values_, console_, clock_,      impatient_,
-                     wrong,     random_,     record_, files_,   wrongPushes, wrongMaker};
+  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_}, notifyMode_);
+  RunContext context{settings_, values_, console_, clock_,        impatient_, wrong,
+                     random_,   record_, files_,   wrongDispatch, wrongMaker};
 
   const ShopList list = ShopList::fromLines("S1\nS2");
   OpenVipCrad(context, 0, list.size(), list, accounts_, 1);
@@ -210,7 +212,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
 
   EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, console::codeOf(console::ExitCode::MakerStopped));
   out_.str("");
-  push::send(context, "T", "C");
+  wrongDispatch.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
   EXPECT_TRUE(impostor.server().requests().empty());
   EXPECT_TRUE(impostorPushes.server().requests().empty());

@@ -30,7 +30,7 @@ TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
     platform_.setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
     isUpdate(context_);
     EXPECT_EQ(printed(), "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
-    EXPECT_EQ(context_.footer, "—— Morvane");
+    EXPECT_EQ(dispatch_.footer(), "—— Morvane");
   }
   EXPECT_EQ(console_.report(), "\n欢迎使用 Morvane！\n欢迎使用 Morvane！");
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{2.5, true}, {2.5, true}}));
@@ -45,7 +45,7 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(printed(),
             "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r + "欢迎 Morvane！\n");
-  EXPECT_EQ(context_.footer, "尾" + r + "[5m注");
+  EXPECT_EQ(dispatch_.footer(), "尾" + r + "[5m注");
 }
 
 TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {

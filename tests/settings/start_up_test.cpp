@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/exit_request.h"
+#include "push/dispatch.h"
 #include "settings/flag_words.h"
 #include "testkit/fake_clock.h"
 #include "testkit/temp_dir.h"
@@ -27,18 +28,6 @@ TEST(FlagWordsTest, TheFileReaderTakesEightWordsInAnyCase) {
   for (const char* word : {"1", "yes", "TRUE", "On"}) EXPECT_EQ(readFlagWord(word), true) << word;
   for (const char* word : {"0", "NO", "false", "Off"}) EXPECT_EQ(readFlagWord(word), false) << word;
   for (const char* word : {"", "2", "y", "true # c"}) EXPECT_EQ(readFlagWord(word), std::nullopt) << word;
-}
-
-TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
-  Settings settings;
-  EXPECT_TRUE(buildNotifyMode(settings).empty());
-  settings.BARK = "b";
-  settings.QYWX_AM = "q";
-  settings.TG_BOT_TOKEN = "t";  // without TG_USER_ID: no Telegram
-  settings.PUSH_PLUS_TOKEN = "p";
-  EXPECT_EQ(buildNotifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
-  settings.TG_USER_ID = "u";
-  EXPECT_EQ(buildNotifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
 }
 
 class StartUpTest : public ::testing::Test {
@@ -107,7 +96,7 @@ TEST_F(StartUpTest, TheEnvironmentStandsInForAMissingFile) {
   env_ = {{"JD_COOKIE", "pt_key=k;pt_pin=p;"}, {"openCardBean", "10"}, {"sleepNum", "0"}, {"BARK", "bk"}};
   const StartUp result = run();
   EXPECT_EQ(result.settings.openCardBean, 10);
-  EXPECT_EQ(result.notifyMode, std::vector<std::string>{"bark"});
+  EXPECT_EQ(push::notifyMode(result.settings), std::vector<std::string>{"bark"});
   EXPECT_NE(out_.str().find("参数配置有误，请检查MorvaneConfig.ini\nError: "), std::string::npos);
 }
 

@@ -62,9 +62,11 @@ class RunFixture : public ::testing::Test {
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_{settings_, values_, console_};
   push::PushServices pushServices_;
+  push::PushContext pushContext_{settings_, pushServices_, http_, console_};
+  push::Pushes dispatch_{pushContext_, notifyMode_};
   run::MakerAddresses maker_{platform_.noticeUrl(), platform_.shopListUrl()};
-  run::RunContext context_{settings_,  notifyMode_, values_, console_, clock_,        http_,
-                           endpoints_, random_,     record_, files_,   pushServices_, maker_};
+  run::RunContext context_{settings_, values_, console_, clock_,    http_, endpoints_,
+                           random_,   record_, files_,   dispatch_, maker_};
 };
 
 }  // namespace morvane::testkit
