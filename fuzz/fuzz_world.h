@@ -75,7 +75,8 @@ struct World {
   push::PushServices pushServices;
   push::Pushes pushes{{settings, pushServices, http, console}, notifyMode};
   run::MakerAddresses maker{"https://maker.example/notice.json", "https://maker.example/shopid.txt"};
-  run::RunContext context{settings, values, console, clock, http, endpoints, random, record, files, pushes, maker};
+  platform::PlatformClient client{http, endpoints, random, 1772352000000};
+  run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};
 
   // Forgets the console output between inputs, and now and then the record
   // files, so that neither grows without end.

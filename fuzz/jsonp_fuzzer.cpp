@@ -1,12 +1,11 @@
 // The platform's answers: the JSONP cutters, and the bytes as the answer of
 // the account check, the offer query (with its decision and record files)
 // and the join.
-#include "console/exit_request.h"
 #include "fuzz_world.h"
 #include "platform/account_check.h"
 #include "platform/join.h"
 #include "platform/jsonp.h"
-#include "platform/offer.h"
+#include "run/offer_turn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace morvane;
@@ -19,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   world.http.answer.assign(bytes);
   world.settings.onlyRecord = (size % 2 == 0) ? settings::Flag::True : settings::Flag::False;
   world.settings.record = settings::Flag::True;
-  platform::getUserInfo(world.context, "pt_key=AAJk;pt_pin=jd_a;", "jd_a", 1);
-  platform::getShopOpenCardInfo(world.context, "7001", {{"Cookie", "pt_key=AAJk;pt_pin=jd_a;"}}, "5001", "甲",
-                                static_cast<int>(size % 3) + 1);
-  platform::getResult(world.context, world.http.answer, "甲", 1);
+  platform::getUserInfo(world.client, "pt_key=AAJk;pt_pin=jd_a;");
+  run::queryOffer(world.context, "7001", {{"Cookie", "pt_key=AAJk;pt_pin=jd_a;"}}, "5001", "甲",
+                  static_cast<int>(size % 3) + 1);
+  platform::getResult(world.console, world.http.answer, "甲", 1);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/delayed_exit.h"
 #include "net/curl_http_client.h"
+#include "platform/client.h"
 #include "platform/endpoints.h"
 #include "push/dispatch.h"
 #include "push/push_services.h"
@@ -39,6 +40,7 @@ int main(int, char** argv) {
   std::optional<records::RecordFiles> files;
   std::vector<std::string> notifyMode;
   std::optional<push::Pushes> pushes;
+  std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
   try {
     startUp = settings::startUp(argv[0] != nullptr ? argv[0] : "", sys::environmentVariable, console, clock);
@@ -46,8 +48,9 @@ int main(int, char** argv) {
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = push::notifyMode(startUp->settings);
     pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console}, notifyMode);
-    context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, endpoints, random,
-                                    *record, *files, *pushes, maker});
+    platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
+    context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
+                                    *files, *pushes, maker});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
     sys::endProcess(console::finishExit(request, console, clock));

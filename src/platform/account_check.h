@@ -1,6 +1,5 @@
-// The account check: JD_COOKIE cut into accounts, each checked against the
-// platform's user-info call. Main thread, before the walk; expired accounts
-// are reported and pushed at once.
+// The account check's pieces: JD_COOKIE cut into account segments, their
+// pins, and the platform's user-info call. Keeps no state between requests.
 #pragma once
 
 #include <optional>
@@ -8,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/account.h"
-#include "run/run_context.h"
+#include "platform/client.h"
 
 namespace morvane::platform {
 
@@ -19,16 +17,12 @@ std::vector<std::string> cutCookieSegments(std::string_view cookieText);
 // The segment's pt_pin, percent-decoded; nullopt when it cannot be read.
 std::optional<std::string> pinOf(std::string_view segment);
 
-// The account's nickname from the platform, or nullopt (reported and pushed)
-// when the account has expired or the check failed.
-std::optional<std::string> getUserInfo(run::RunContext& context, const std::string& ck, const std::string& pinName,
-                                       int userNum);
+struct UserInfo {
+  std::optional<std::string> nickname;  // set for a valid login (printable)
+  std::string failure;                  // set when the request failed (the login may still be good)
+};
 
-// The valid accounts in cookie order; ends the run with code 4 when the
-// cookie text has no usable segment, code 3 when no account is valid. An
-// account given again (the same pin) is left out with a line, and so is one
-// whose pin would name another entry of the progress record (a key of its
-// own, or another pin followed by "_ok").
-std::vector<Account> iscookie(run::RunContext& context);
+// Asks the platform who the segment `ck` logs in as.
+UserInfo getUserInfo(const PlatformClient& client, const std::string& ck);
 
 }  // namespace morvane::platform

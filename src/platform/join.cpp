@@ -31,29 +31,29 @@ std::string joinBody(const std::string& venderId, const std::string& shopId, con
 
 }  // namespace
 
-std::optional<std::string> bindWithVender(run::RunContext& context, const std::string& venderId,
+std::optional<std::string> bindWithVender(const PlatformClient& client, const std::string& venderId,
                                           const std::string& shopId, long long activityId, int channel,
-                                          const net::Headers& headers) {
-  const std::string name = memberName(context.random);
-  const std::string callback = callbackName(context.random, context.values.timestamp);
-  const std::string email = memberEmail(context.random);
+                                          const net::Headers& headers, std::string& error) {
+  const std::string name = memberName(client.random);
+  const std::string callback = callbackName(client.random, client.timestamp);
+  const std::string email = memberEmail(client.random);
   net::HttpRequest request;
-  request.url = "https://" + context.endpoints.apiHost +
+  request.url = "https://" + client.endpoints.apiHost +
                 "/client.action?appid=jd_shop_member&functionId=bindWithVender&body=" +
                 joinBody(venderId, shopId, name, email, activityId, channel) +
                 "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callback;
   request.headers = headers;
   request.timeoutSeconds = kPlatformTimeoutSeconds;
-  net::HttpResult result = context.http.send(request);
+  net::HttpResult result = client.http.send(request);
   if (!result.response) {
-    context.console.print("入会请求失败：" + result.error);
+    error = "入会请求失败：" + result.error;
     return std::nullopt;
   }
   return std::move(result.response->body);
 }
 
-JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt, const std::string& userName,
-                     int user_num) {
+JoinResult getResult(console::Console& console, const std::optional<std::string>& resulttxt,
+                     const std::string& userName, int accountNumber) {
   if (!resulttxt) return {std::nullopt, false, "入会失败：入会请求没有应答"};
   const auto json = cutMembershipJson(*resulttxt);
   if (!json) return {};
@@ -64,7 +64,7 @@ JoinResult getResult(run::RunContext& context, const std::optional<std::string>&
   if (busiCode == nullptr || message == nullptr) {
     return {std::nullopt, false, std::string("入会失败：应答缺少 ") + (busiCode == nullptr ? "busiCode" : "message")};
   }
-  context.console.print("\t\t└账号" + std::to_string(user_num) + "【" + userName + "】:" + displayText(*message));
+  console.print("\t\t└账号" + std::to_string(accountNumber) + "【" + userName + "】:" + displayText(*message));
   if (!(busiCode->is_string() && busiCode->get<std::string>() == "0")) return {displayText(*busiCode), false, ""};
   const Json* gifts = memberAt(*answer, {"result", "giftInfo", "giftList"});
   if (gifts != nullptr && gifts->is_array()) {
@@ -72,7 +72,7 @@ JoinResult getResult(run::RunContext& context, const std::optional<std::string>&
       const Json* type = memberAt(gift, {"prizeTypeName"});
       const Json* discount = memberAt(gift, {"discount"});
       if (type == nullptr || discount == nullptr) break;
-      context.console.print("\t\t\t└" + displayText(*type) + ":" + displayText(*discount) + " ");
+      console.print("\t\t\t└" + displayText(*type) + ":" + displayText(*discount) + " ");
     }
   }
   return {"0", true, ""};

@@ -5,18 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "net/http_client.h"
-#include "run/run_context.h"
+#include "platform/client.h"
 
 namespace morvane::platform {
 
 inline constexpr int kJoinChannel = 208;
 
 // Joins with `headers` (the joining account's cookie). The answer's text, or
-// nullopt after printing why the request failed.
-std::optional<std::string> bindWithVender(run::RunContext& context, const std::string& venderId,
+// nullopt with `error` set (a console line) when the request failed.
+std::optional<std::string> bindWithVender(const PlatformClient& client, const std::string& venderId,
                                           const std::string& shopId, long long activityId, int channel,
-                                          const net::Headers& headers);
+                                          const net::Headers& headers, std::string& error);
 
 struct JoinResult {
   // Set when the answer held a result; `joined` only for busiCode "0".
@@ -27,7 +28,7 @@ struct JoinResult {
 };
 
 // Reads the join answer and prints its lines for account `user_num`.
-JoinResult getResult(run::RunContext& context, const std::optional<std::string>& resulttxt, const std::string& userName,
-                     int user_num);
+JoinResult getResult(console::Console& console, const std::optional<std::string>& resulttxt,
+                     const std::string& userName, int accountNumber);
 
 }  // namespace morvane::platform

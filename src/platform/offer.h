@@ -1,47 +1,68 @@
-// The shop's vendor id and the membership offer query with its decision.
-// Called by the walk from both workers and concurrent tasks; keeps no state
-// between requests.
+// The shop's vendor id, the membership offer query, and the decision over
+// what the card says. The calls keep no state between requests; the
+// decision is pure.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "net/http_client.h"
-#include "run/run_context.h"
+#include "platform/client.h"
+#include "text/json.h"
 
 namespace morvane::platform {
 
-// (activityId, getBean): 0, 1 and 2 in activityId are codes (no join; member
-// already; record-only), values above 10 real activity ids.
 // No joining gift comes near this many beans.
 inline constexpr long long kMaxGiftBeans = 1'000'000;
 
-struct OfferPair {
-  long long activityId = 0;
-  long long getBean = 0;
-  bool operator==(const OfferPair&) const = default;
+// What the card says: its name (printable), the account's membership status
+// and the gift rules, as given.
+struct Card {
+  std::string venderCardName;
+  text::Json openCardStatus;
+  text::Json interestsRuleList;
 };
 
-struct OfferOutcome {
-  std::optional<OfferPair> pair;
-  // Set when the query failed before its decision; the caller prints it.
-  // A failure inside the decision is printed by the query itself and leaves
-  // both members empty.
-  std::string failure;
+struct CardAnswer {
+  bool answered = false;                // the platform answered at all
+  std::optional<std::string> cardName;  // once the answer shows the card's name
+  std::optional<Card> card;             // when the whole card could be read
+  std::string failure;                  // why not, as a console line
+};
+
+enum class OfferVerdict {
+  NoGifts,         // an empty gift list
+  NoBeanGift,      // no list, or no gift gives beans
+  BelowThreshold,  // the first bean gift is below the threshold
+  RecordOnly,      // onlyRecord: recorded, never joined
+  AlreadyMember,   // reaches the threshold, but the account is a member already
+  Join,            // reaches the threshold: join through activityId
+};
+
+struct OfferDecision {
+  OfferVerdict verdict = OfferVerdict::NoGifts;
+  long long activityId = 0;       // of the first bean gift, when there is one
+  long long beans = 0;            // its beans
+  bool reachesThreshold = false;  // beans >= the threshold
+  bool operator==(const OfferDecision&) const = default;
 };
 
 // The shop page's vendor id, or nullopt with `error` set.
-std::optional<std::string> getVenderId(run::RunContext& context, const std::string& shopId, const net::Headers& headers,
-                                       std::string& error);
+std::optional<std::string> getVenderId(const PlatformClient& client, const std::string& shopId,
+                                       const net::Headers& headers, std::string& error);
 
-// Queries the offer with `headers` (the querying account's cookie) on behalf
-// of account `user_num` named `userName`, writes the record files and
-// decides.
-OfferOutcome getShopOpenCardInfo(run::RunContext& context, const std::string& venderId, const net::Headers& headers,
-                                 const std::string& shopid, const std::string& userName, int user_num);
+// Queries the offer with `headers` (the querying account's cookie).
+CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& venderId, const net::Headers& headers);
+
+// The decision over the card: the first gift whose prize name holds "京豆"
+// counts. Throws std::runtime_error, with the console line, for a rule list
+// that cannot be read (a rule without a prize name before the bean gift, a
+// bean count that is no whole number from 0 to kMaxGiftBeans, an activity id
+// that is no whole number).
+OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord);
 
 // The shop's join address and the card's cancel address.
-std::string joinAddress(const run::RunContext& context, const std::string& shopId);
-std::string cancelAddress(const run::RunContext& context, const std::string& venderId);
+std::string joinAddress(const Endpoints& endpoints, const std::string& shopId);
+std::string cancelAddress(const Endpoints& endpoints, const std::string& venderId);
 
 }  // namespace morvane::platform

@@ -1,7 +1,9 @@
 // The run-wide values and the outside world, built once in main and handed
-// by reference to the driver, the workers and every call they make. The
-// settings, values and endpoints are read-only after start-up; the console,
-// clock, transport and random generator are safe from any thread.
+// by reference to the driver and the workers, which give each layer below
+// its own narrow handle (the platform client, the record files, the push
+// dispatch). The settings and values are read-only after start-up; the
+// console, clock, transport, platform client, record and files are safe from
+// any thread; the pushes are sent from the main thread.
 #pragma once
 
 #include <string>
@@ -10,14 +12,13 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "net/http_client.h"
-#include "platform/endpoints.h"
+#include "platform/client.h"
 #include "push/dispatch.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "run/maker_addresses.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
-#include "sys/random.h"
 
 namespace morvane::run {
 
@@ -26,9 +27,8 @@ struct RunContext {
   const settings::RunValues& values;
   console::Console& console;
   console::Clock& clock;
-  net::HttpClient& http;
-  const platform::Endpoints& endpoints;
-  sys::Random& random;
+  net::HttpClient& http;  // the maker's notice and published list
+  const platform::PlatformClient& platform;
   records::ProgressRecord& record;
   records::RecordFiles& files;
   push::Pushes& pushes;

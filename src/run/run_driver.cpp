@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "console/exit_request.h"
-#include "platform/account_check.h"
 #include "push/dispatch.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
+#include "run/accounts.h"
 #include "run/banner.h"
 #include "run/makers_notice.h"
 #include "run/shop_list.h"
@@ -136,7 +136,7 @@ void start(RunContext& context) {
   out.message("您已设置入会条件：" + std::to_string(context.settings.openCardBean.value_or(0)) + " 京豆");
   out.print("获取账号...");
 
-  auto accounts = std::make_shared<const Accounts>(platform::iscookie(context));
+  auto accounts = std::make_shared<const Accounts>(iscookie(context));
   out.message("共" + std::to_string(accounts->size()) + "个有效账号");
 
   const auto started = context.clock.monotonicNow();

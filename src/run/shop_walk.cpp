@@ -7,6 +7,7 @@
 #include "platform/header_profiles.h"
 #include "platform/join.h"
 #include "platform/offer.h"
+#include "run/offer_turn.h"
 #include "run/task_thread.h"
 #include "text/decimal.h"
 
@@ -14,7 +15,8 @@ namespace morvane::run {
 namespace {
 
 using platform::Account;
-using platform::OfferPair;
+using platform::OfferDecision;
+using platform::OfferVerdict;
 
 constexpr char kConcurrentError[] = "【Error】：多账号并发报错，请求过快建议适当调整 sleepNum 参数限制速度 \n";
 
@@ -27,7 +29,7 @@ std::string workerStoppedLine(int threadNum, std::size_t position, const std::st
 void pause(RunContext& context) { context.clock.sleep(context.settings.sleepNum.value_or(0)); }
 
 net::Headers profile(const RunContext& context, const std::string& cookie, const char* name) {
-  return *platform::setHeaders(context.endpoints, cookie, name);
+  return *platform::setHeaders(context.platform.endpoints, cookie, name);
 }
 
 // A turn's failure, carried to the place that reports it.
@@ -37,73 +39,83 @@ struct TurnFailure {
 
 // Joins for `account` with a known offer, adds the beans to the record and
 // prints the running total. Throws TurnFailure.
-void joinAndCount(RunContext& context, const std::string& venderId, const std::string& shopId, const OfferPair& pair,
-                  const Account& account, int user_num) {
-  const auto answer = platform::bindWithVender(context, venderId, shopId, pair.activityId, platform::kJoinChannel,
-                                               profile(context, account.cookie, "JDApp"));
-  const platform::JoinResult result = platform::getResult(context, answer, account.userName, user_num);
+void joinAndCount(RunContext& context, const std::string& venderId, const std::string& shopId,
+                  const OfferDecision& offer, const Account& account, int accountNumber) {
+  std::string error;
+  const auto answer =
+      platform::bindWithVender(context.platform, venderId, shopId, offer.activityId, platform::kJoinChannel,
+                               profile(context, account.cookie, "JDApp"), error);
+  if (!answer) context.console.print(error);
+  const platform::JoinResult result = platform::getResult(context.console, answer, account.userName, accountNumber);
   if (!result.failure.empty()) throw TurnFailure{result.failure};
   if (!result.joined) return;
-  const auto total = context.record.memoryFun(0, 0, records::RecordKind::Join, account.pinName, pair.getBean, 0, 0);
-  context.console.print("账号" + std::to_string(user_num) + ":【" + account.userName + "】累计获得：" +
+  const auto total = context.record.memoryFun(0, 0, records::RecordKind::Join, account.pinName, offer.beans, 0, 0);
+  context.console.print("账号" + std::to_string(accountNumber) + ":【" + account.userName + "】累计获得：" +
                         std::to_string(total.value_or(0)) + " 京豆");
   pause(context);
 }
 
 // The shop's vendor id and the position record that follows it. Throws
 // TurnFailure.
-std::string venderIdAndPosition(RunContext& context, std::size_t i, const std::string& shopId, const Account& account,
-                                int threadNum, std::size_t userCount, std::size_t endShopidNum) {
+std::string venderIdAndPosition(RunContext& context, std::size_t position, const std::string& shopId,
+                                const Account& account, int threadNum, std::size_t userCount,
+                                std::size_t endShopidNum) {
   std::string error;
-  const auto venderId = platform::getVenderId(context, shopId, profile(context, "", "mall"), error);
+  const auto venderId = platform::getVenderId(context.platform, shopId, profile(context, "", "mall"), error);
   if (!venderId) throw TurnFailure{error};
   pause(context);
-  context.record.memoryFun(i, threadNum, records::RecordKind::Position, account.pinName, 0, userCount, endShopidNum);
+  context.record.memoryFun(position, threadNum, records::RecordKind::Position, account.pinName, 0, userCount,
+                           endShopidNum);
   return *venderId;
 }
 
-OfferPair offerOrFailure(const platform::OfferOutcome& outcome) {
+OfferDecision offerOrFailure(const OfferOutcome& outcome) {
   if (!outcome.failure.empty()) throw TurnFailure{outcome.failure};
-  if (!outcome.pair) throw TurnFailure{"没有得到入会礼包的结果，跳过此店铺"};
-  return *outcome.pair;
+  if (!outcome.decision) throw TurnFailure{"没有得到入会礼包的结果，跳过此店铺"};
+  return *outcome.decision;
 }
 
-void walkSingleAccount(RunContext& context, std::size_t i, std::size_t endNum, const ShopList& shopids,
+// Every account's turn at one shop, one after the other: one offer query
+// (made with a randomly chosen account's cookie) serves the accounts after
+// it, but for an account that is a member already, after which the next
+// account queries again.
+void walkSingleAccount(RunContext& context, std::size_t position, std::size_t endNum, const ShopList& shopids,
                        const std::vector<Account>& accounts, int threadNum) {
-  const std::string shopId(shopids[i]);
+  const std::string shopId(shopids[position]);
   bool offerKnown = false;
-  OfferPair pair;
+  OfferDecision offer;
   std::string venderId;
-  int user_num = 1;
+  int accountNumber = 1;
   for (const Account& account : accounts) {
-    if (i % 10 == 0 && i != 0) progress_bar(context, i, endNum, threadNum, shopids.size() / 2);
+    if (position % 10 == 0 && position != 0) progress_bar(context, position, endNum, threadNum, shopids.size() / 2);
     try {
       if (!shopId.empty()) {
-        venderId = venderIdAndPosition(context, i, shopId, account, threadNum, accounts.size(), shopids.size());
+        venderId = venderIdAndPosition(context, position, shopId, account, threadNum, accounts.size(), shopids.size());
         if (!offerKnown) {
-          const auto s = static_cast<std::size_t>(context.random.uniform(0, static_cast<int>(accounts.size()) - 1));
-          pair = offerOrFailure(platform::getShopOpenCardInfo(
-              context, venderId, profile(context, accounts[s].cookie, "mh5"), shopId, account.userName, user_num));
+          const auto querying =
+              static_cast<std::size_t>(context.platform.random.uniform(0, static_cast<int>(accounts.size()) - 1));
+          offer = offerOrFailure(queryOffer(context, venderId, profile(context, accounts[querying].cookie, "mh5"),
+                                            shopId, account.userName, accountNumber));
         }
         pause(context);
-        if (pair.activityId == 1) {
-          ++user_num;
+        if (offer.verdict == OfferVerdict::AlreadyMember) {
+          ++accountNumber;
           continue;
         }
-        if (pair.activityId <= 10) return;  // 0, 2 and any other code end the shop's turns
+        if (offer.verdict != OfferVerdict::Join) return;  // nothing to join: the shop's turns end
         offerKnown = true;
-        joinAndCount(context, venderId, shopId, pair, account, user_num);
+        joinAndCount(context, venderId, shopId, offer, account, accountNumber);
       }
     } catch (const TurnFailure& failure) {
-      ++user_num;
+      ++accountNumber;
       context.console.print(failure.description);
       continue;
     } catch (const std::exception& failure) {
-      ++user_num;
+      ++accountNumber;
       context.console.print(failure.what());
       continue;
     }
-    ++user_num;
+    ++accountNumber;
   }
 }
 
@@ -111,34 +123,35 @@ void walkSingleAccount(RunContext& context, std::size_t i, std::size_t endNum, c
 // whatever happens: the tasks borrow the account, the list and the context.
 // A task that could not start, or whose turn ended in a failure that escaped
 // it, fails the shop (thrown after all tasks are done).
-void walkConcurrently(RunContext& context, std::size_t i, std::size_t endNum, const ShopList& shopids,
+void walkConcurrently(RunContext& context, std::size_t position, std::size_t endNum, const ShopList& shopids,
                       const std::vector<Account>& accounts, int threadNum) {
   std::vector<TaskThread> tasks;
   tasks.reserve(accounts.size());
   std::string failure;
   try {
-    int user_num = 1;
+    int accountNumber = 1;
     for (const Account& account : accounts) {
       try {
-        tasks.emplace_back([&context, i, &account, endNum, user_num, &shopids, threadNum, count = accounts.size()] {
-          sss(context, i, account, endNum, user_num, shopids, threadNum, count);
-        });
+        tasks.emplace_back(
+            [&context, position, &account, endNum, accountNumber, &shopids, threadNum, count = accounts.size()] {
+              concurrentTurn(context, position, account, endNum, accountNumber, shopids, threadNum, count);
+            });
       } catch (const std::exception& e) {
-        throw std::runtime_error("无法启动账号" + std::to_string(user_num) + "的任务：" + e.what());
+        throw std::runtime_error("无法启动账号" + std::to_string(accountNumber) + "的任务：" + e.what());
       }
-      ++user_num;
+      ++accountNumber;
       pause(context);
     }
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  int user_num = 1;
+  int accountNumber = 1;
   for (TaskThread& task : tasks) {
     task.join();
     if (const std::string taskFailure = task.failure(); !taskFailure.empty() && failure.empty()) {
-      failure = "账号" + std::to_string(user_num) + "的任务出错：" + taskFailure;
+      failure = "账号" + std::to_string(accountNumber) + "的任务出错：" + taskFailure;
     }
-    ++user_num;
+    ++accountNumber;
     if (!failure.empty()) continue;
     try {
       pause(context);
@@ -160,22 +173,24 @@ void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopLis
   context.console.message(workerStoppedLine(threadNum, i, reason));
 }
 
-void sss(RunContext& context, std::size_t ii, const Account& account, std::size_t endNum, int user_num,
-         const ShopList& shopids, int threadNum, std::size_t userCount) {
-  if (ii % 10 == 0 && ii != 0 && user_num == 1) progress_bar(context, ii, endNum, threadNum, shopids.size() / 2);
-  const std::string shopId(shopids[ii]);
+void concurrentTurn(RunContext& context, std::size_t position, const Account& account, std::size_t endNum,
+                    int accountNumber, const ShopList& shopids, int threadNum, std::size_t userCount) {
+  if (position % 10 == 0 && position != 0 && accountNumber == 1) {
+    progress_bar(context, position, endNum, threadNum, shopids.size() / 2);
+  }
+  const std::string shopId(shopids[position]);
   if (shopId.empty()) return;
   try {
     const std::string venderId =
-        venderIdAndPosition(context, ii, shopId, account, threadNum, userCount, shopids.size());
-    const OfferPair pair = offerOrFailure(platform::getShopOpenCardInfo(
-        context, venderId, profile(context, account.cookie, "mh5"), shopId, account.userName, user_num));
+        venderIdAndPosition(context, position, shopId, account, threadNum, userCount, shopids.size());
+    const OfferDecision offer = offerOrFailure(queryOffer(context, venderId, profile(context, account.cookie, "mh5"),
+                                                          shopId, account.userName, accountNumber));
     pause(context);
-    if (pair.activityId > 10) joinAndCount(context, venderId, shopId, pair, account, user_num);
+    if (offer.verdict == OfferVerdict::Join) joinAndCount(context, venderId, shopId, offer, account, accountNumber);
   } catch (const TurnFailure& failure) {
-    if (user_num == 1) context.console.print(kConcurrentError + failure.description);
+    if (accountNumber == 1) context.console.print(kConcurrentError + failure.description);
   } catch (const std::exception& failure) {
-    if (user_num == 1) context.console.print(std::string(kConcurrentError) + failure.what());
+    if (accountNumber == 1) context.console.print(std::string(kConcurrentError) + failure.what());
   }
 }
 

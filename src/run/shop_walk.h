@@ -30,9 +30,10 @@ void OpenVipCrad(RunContext& context, std::size_t startNum, std::size_t endNum, 
 void stopWorker(RunContext& context, std::size_t i, int threadNum, const ShopList& shopids,
                 const std::vector<platform::Account>& accounts, const std::string& reason);
 
-// One account's turn at position ii in concurrent mode.
-void sss(RunContext& context, std::size_t ii, const platform::Account& account, std::size_t endNum, int user_num,
-         const ShopList& shopids, int threadNum, std::size_t userCount);
+// Account `accountNumber`'s turn at `position` in concurrent mode, on a task
+// of its own.
+void concurrentTurn(RunContext& context, std::size_t position, const platform::Account& account, std::size_t endNum,
+                    int accountNumber, const ShopList& shopids, int threadNum, std::size_t userCount);
 
 // Prints "\r", then the progress line of worker threadNum at `start` of
 // `end` (worker 2 measured within its own half, from midNum).

@@ -6,6 +6,7 @@
 
 #include "platform/header_profiles.h"
 #include "platform/offer.h"
+#include "run/offer_turn.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::platform {
@@ -43,7 +44,7 @@ TEST_F(JoinTest, ResultsAreReadAndPrintedForTheAccount) {
   };
   for (const Case& c : cases) {
     out_.str("");
-    const JoinResult result = getResult(context_, c.text, "甲", 2);
+    const JoinResult result = getResult(console_, c.text, "甲", 2);
     const std::string what = c.text.value_or("(no answer)");
     EXPECT_EQ(result.busiCode, c.busiCode) << what;
     EXPECT_EQ(result.joined, c.joined) << what;
@@ -57,7 +58,8 @@ TEST_F(JoinTest, TheJoinCallCarriesItsValuesRawInAnEncodedBody) {
   const auto headers = *setHeaders(endpoints_, joining_.cookie(), "JDApp");
   std::set<std::string> names;
   for (int i = 0; i < 2; ++i) {
-    const auto answer = bindWithVender(context_, "1000088", "1000077", 123456789012, kJoinChannel, headers);
+    std::string error;
+    const auto answer = bindWithVender(client_, "1000088", "1000077", 123456789012, kJoinChannel, headers, error);
     ASSERT_TRUE(answer);
   }
   const auto calls = platform_.calls("bindWithVender");
@@ -88,8 +90,9 @@ TEST_F(JoinTest, TheJoinCallCarriesItsValuesRawInAnEncodedBody) {
 
 TEST_F(JoinTest, AFailedJoinRequestIsPrintedAndGivesNoText) {
   platform_.server().setResetConnections(true);
-  EXPECT_EQ(bindWithVender(context_, "1", "2", 12345, kJoinChannel, {}), std::nullopt);
-  EXPECT_EQ(printed().rfind("入会请求失败：", 0), 0u) << printed();
+  std::string error;
+  EXPECT_EQ(bindWithVender(client_, "1", "2", 12345, kJoinChannel, {}, error), std::nullopt);
+  EXPECT_EQ(error.rfind("入会请求失败：", 0), 0u) << error;
 }
 
 TEST_F(JoinTest, OneShopFromPageToJoinedBeans) {
@@ -97,14 +100,14 @@ TEST_F(JoinTest, OneShopFromPageToJoinedBeans) {
   shop.rules = sandbox::Json::array({sandbox::couponRule(), sandbox::beanRule(20, 9001)});
   platform_.addShop(shop);
   std::string error;
-  const auto venderId = getVenderId(context_, "1000077", *setHeaders(endpoints_, "", "mall"), error);
+  const auto venderId = getVenderId(client_, "1000077", *setHeaders(endpoints_, "", "mall"), error);
   ASSERT_TRUE(venderId) << error;
-  const OfferOutcome offer = getShopOpenCardInfo(context_, *venderId, *setHeaders(endpoints_, joining_.cookie(), "mh5"),
-                                                 "1000077", joining_.nickname.value(), 1);
-  ASSERT_EQ(offer.pair, (OfferPair{9001, 20}));
-  const auto answer = bindWithVender(context_, *venderId, "1000077", offer.pair->activityId, kJoinChannel,
-                                     *setHeaders(endpoints_, joining_.cookie(), "JDApp"));
-  const JoinResult result = getResult(context_, answer, joining_.nickname.value(), 1);
+  const run::OfferOutcome offer = run::queryOffer(
+      context_, *venderId, *setHeaders(endpoints_, joining_.cookie(), "mh5"), "1000077", joining_.nickname.value(), 1);
+  ASSERT_EQ(offer.decision, (OfferDecision{OfferVerdict::Join, 9001, 20, true}));
+  const auto answer = bindWithVender(client_, *venderId, "1000077", offer.decision->activityId, kJoinChannel,
+                                     *setHeaders(endpoints_, joining_.cookie(), "JDApp"), error);
+  const JoinResult result = getResult(console_, answer, joining_.nickname.value(), 1);
   EXPECT_TRUE(result.joined);
   EXPECT_EQ(printed(),
             "\t└账号1【加入者】测试旗舰店:入会赠送【20豆】，可入会\n"

@@ -17,113 +17,100 @@ constexpr char kShop[] = "1000077";
 
 class OfferTest : public testkit::RunFixture {
  protected:
-  OfferTest() { settings_.printlog = settings::Flag::False; }
-
-  OfferOutcome query(sandbox::PlatformShop shop, int user_num = 1) {
+  CardAnswer query(sandbox::PlatformShop shop) {
     shop.shopId = kShop;
     shop.venderId = kVender;
     platform_.addShop(shop);
-    return getShopOpenCardInfo(context_, kVender, *setHeaders(endpoints_, querying_.cookie(), "mh5"), kShop, "查询人",
-                               user_num);
-  }
-  std::string cancel(const std::string& vender) const {
-    return "https://" + platform_.server().hostPort() + "/member/memberCloseAccount?venderId=" + vender;
+    return getShopOpenCardInfo(client_, kVender, *setHeaders(endpoints_, querying_.cookie(), "mh5"));
   }
 
   const sandbox::PlatformAccount querying_{"jd_querying", "查询人"};
 };
 
-TEST_F(OfferTest, TheDecisionTable) {
-  const std::string card = "\t└查询入会礼包【测试旗舰店】\n";
-  const std::string noBeans = "\t\t└查询该店入会没有送豆，不入会\n";
-  const std::string canJoin1 = "\t└账号1【查询人】测试旗舰店:入会赠送【20豆】，可入会\n";
-  const std::string canJoin2 = "\t└账号2【查询人】测试旗舰店:入会赠送【20豆】，可入会\n";
-  const std::string below = "\t\t└测试旗舰店:入会送【5】豆少于【10豆】,不入...\n";
-  const std::string onlyRecord = "已开启仅记录，不入会。\n";
-  const std::string memberAlready = "\t\t└[账号：查询人]:您已经是本店会员，请注销会员卡24小时后再来~\n注销链接:";
+// The decision alone, over cards as the query gives them.
+TEST(OfferDecisionTest, TheDecisionTable) {
+  const auto card = [](Json rules, int status = 0) { return Card{"卡", status, std::move(rules)}; };
+  const Json bean20 = Json::array({beanRule(20, 7001)});
   struct Case {
     const char* what;
-    Json rules;
+    Card card;
+    long long threshold;
     bool onlyRecord;
-    bool member;
-    int user;
-    OfferPair pair;
-    std::string printed;  // "{cancel}" stands for the cancel address
+    OfferDecision decision;
   };
   const Case cases[] = {
-      {"null rules", nullptr, false, false, 1, {0, 0}, card + noBeans},
-      {"empty rules", Json::array(), false, false, 1, {0, 0}, card},
-      {"no bean rule", Json::array({couponRule()}), false, false, 1, {0, 0}, card + noBeans},
-      {"coupon first", Json::array({couponRule(), beanRule(20, 7001)}), false, false, 1, {7001, 20}, card + canJoin1},
-      {"below", Json::array({beanRule(5, 7001)}), false, false, 1, {0, 0}, card + below},
-      {"below, member", Json::array({beanRule(5, 7001)}), false, true, 1, {0, 1}, card + below},
-      {"equal",
-       Json::array({beanRule(10, 7002)}),
+      {"null rules", card(nullptr), 10, false, {OfferVerdict::NoBeanGift}},
+      {"empty rules", card(Json::array()), 10, false, {OfferVerdict::NoGifts}},
+      {"no bean rule", card(Json::array({couponRule()})), 10, false, {OfferVerdict::NoBeanGift}},
+      {"coupon first",
+       card(Json::array({couponRule(), beanRule(20, 7001)})),
+       10,
        false,
+       {OfferVerdict::Join, 7001, 20, true}},
+      {"below", card(Json::array({beanRule(5, 7001)})), 10, false, {OfferVerdict::BelowThreshold, 7001, 5, false}},
+      {"below, member",
+       card(Json::array({beanRule(5, 7001)}), 1),
+       10,
        false,
-       1,
-       {7002, 10},
-       card + "\t└账号1【查询人】测试旗舰店:入会赠送【10豆】，可入会\n"},
+       {OfferVerdict::BelowThreshold, 7001, 5, false}},
+      {"equal", card(Json::array({beanRule(10, 7002)})), 10, false, {OfferVerdict::Join, 7002, 10, true}},
       {"only the first bean rule",
-       Json::array({beanRule(5, 7001), beanRule(50, 7003)}),
+       card(Json::array({beanRule(5, 7001), beanRule(50, 7003)})),
+       10,
        false,
-       false,
-       1,
-       {0, 0},
-       card + below},
-      {"record only", Json::array({beanRule(20, 7001)}), true, false, 1, {2, 2}, card + canJoin1 + onlyRecord},
-      {"record only, below", Json::array({beanRule(5, 7001)}), true, false, 1, {2, 2}, card + below + onlyRecord},
-      {"member",
-       Json::array({beanRule(20, 7001)}),
-       false,
+       {OfferVerdict::BelowThreshold, 7001, 5, false}},
+      {"record only", card(bean20), 10, true, {OfferVerdict::RecordOnly, 7001, 20, true}},
+      {"record only, below",
+       card(Json::array({beanRule(5, 7001)})),
+       10,
        true,
-       1,
-       {1, 1},
-       card + canJoin1 + memberAlready + "{cancel}\n"},
-      {"account 2", Json::array({beanRule(20, 7001)}), false, false, 2, {7001, 20}, canJoin2},
-      {"account 2, record only", Json::array({beanRule(20, 7001)}), true, false, 2, {2, 2}, canJoin2},
-      {"account 2, below", Json::array({beanRule(5, 7001)}), true, false, 2, {2, 2}, ""},
-      {"account 2, null rules", nullptr, false, false, 2, {0, 0}, ""},
-      {"account 2, member",
-       Json::array({beanRule(20, 7001)}),
+       {OfferVerdict::RecordOnly, 7001, 5, false}},
+      {"record only, member", card(bean20, 1), 10, true, {OfferVerdict::RecordOnly, 7001, 20, true}},
+      {"member", card(bean20, 1), 10, false, {OfferVerdict::AlreadyMember, 7001, 20, true}},
+      {"a small activity id is an id",
+       card(Json::array({beanRule(20, 2)})),
+       10,
        false,
-       true,
-       2,
-       {1, 1},
-       canJoin2 + memberAlready + "{cancel}\n"},
+       {OfferVerdict::Join, 2, 20, true}},
+      {"zero threshold, zero beans",
+       card(Json::array({beanRule(0, 7001)})),
+       0,
+       false,
+       {OfferVerdict::Join, 7001, 0, true}},
   };
-  int n = 0;
-  for (const Case& c : cases) {
-    const std::string vender = std::to_string(3000 + ++n);
-    const std::string shopId = std::to_string(4000 + n);
-    sandbox::PlatformShop shop = sandbox::shopWith(shopId, vender);
-    shop.rules = c.rules;
-    if (c.member) shop.members.insert(querying_.pin);
-    platform_.addShop(shop);
-    settings_.onlyRecord = settings::flagOf(c.onlyRecord);
-    out_.str("");
-    const OfferOutcome outcome = getShopOpenCardInfo(
-        context_, vender, *setHeaders(endpoints_, querying_.cookie(), "mh5"), shopId, "查询人", c.user);
-    EXPECT_EQ(outcome.pair, c.pair) << c.what;
-    EXPECT_EQ(outcome.failure, "") << c.what;
-    std::string wanted = c.printed;
-    if (const auto at = wanted.find("{cancel}"); at != std::string::npos) wanted.replace(at, 8, cancel(vender));
-    EXPECT_EQ(printed(), wanted) << c.what;
-  }
+  for (const Case& c : cases) EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord), c.decision) << c.what;
 }
 
-TEST_F(OfferTest, DetailLinesHideUnlessPrintlogIsFalse) {
-  settings_.printlog = settings::Flag::Unset;
-  sandbox::PlatformShop shop;
-  shop.rules = nullptr;
-  EXPECT_EQ(query(shop).pair, (OfferPair{0, 0}));
-  EXPECT_EQ(printed(), "");
+TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
+  const std::pair<Json, const char*> cases[] = {
+      {Json::object(), "interestsRuleList 不是列表"},
+      {Json::array({{{"discountString", "20"}}}), "入会礼包规则缺少 prizeName"},
+      {Json::array({{{"prizeName", "京豆"}, {"interestsInfo", {{"activityId", 1}}}}}),
+       "入会礼包规则缺少 discountString"},
+      {Json::array({{{"prizeName", "京豆"}, {"discountString", "x"}}}), "discountString 不是整数：x"},
+      {Json::array({{{"prizeName", "京豆"}, {"discountString", "1000001"}}}), "discountString 不是整数：1000001"},
+      {Json::array({{{"prizeName", "京豆"}, {"discountString", "20"}}}), "入会礼包规则缺少 activityId"},
+      {Json::array({{{"prizeName", "京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "7"}}}}}),
+       "activityId 不是整数：7"},
+  };
+  for (const auto& [rules, line] : cases) {
+    try {
+      decideOffer(Card{"卡", 0, rules}, 10, false);
+      ADD_FAILURE() << rules;
+    } catch (const std::runtime_error& fault) {
+      EXPECT_STREQ(fault.what(), line) << rules;
+    }
+  }
 }
 
 TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
   sandbox::PlatformShop shop;
   shop.rules = Json::array({beanRule(20, 7001)});
-  query(shop);
+  const CardAnswer answer = query(shop);
+  EXPECT_TRUE(answer.answered);
+  ASSERT_TRUE(answer.card);
+  EXPECT_EQ(answer.card->venderCardName, "测试旗舰店");
+  EXPECT_EQ(answer.card->interestsRuleList, shop.rules);
   const auto calls = platform_.calls("getShopOpenCardInfo");
   ASSERT_EQ(calls.size(), 1u);
   const std::string& q = calls[0].rawQuery;
@@ -135,8 +122,6 @@ TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
   ASSERT_EQ(number.size(), 5u);
   EXPECT_NE(number[0], '0');
   EXPECT_EQ(calls[0].headers, *setHeaders(endpoints_, querying_.cookie(), "mh5"));
-  // the pause after the answer
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{0.0, false}}));
 }
 
 TEST_F(OfferTest, AVendorIdComesFromTheShopPage) {
@@ -144,71 +129,13 @@ TEST_F(OfferTest, AVendorIdComesFromTheShopPage) {
   platform_.addShop(sandbox::shopWith("2002", std::nullopt));
   const auto mall = *setHeaders(endpoints_, "", "mall");
   std::string error;
-  EXPECT_EQ(getVenderId(context_, "2001", mall, error), "98765");
-  EXPECT_EQ(getVenderId(context_, "2002", mall, error), std::nullopt);
+  EXPECT_EQ(getVenderId(client_, "2001", mall, error), "98765");
+  EXPECT_EQ(getVenderId(client_, "2002", mall, error), std::nullopt);
   EXPECT_NE(error.find("venderId"), std::string::npos);
   const auto pages = platform_.requestsTo("/");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].rawQuery, "shopId=2001");
   EXPECT_EQ(pages[0].headers, mall);
-}
-
-TEST_F(OfferTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
-  struct Case {
-    std::string answer;
-    const char* failure;
-    std::string printed;
-  };
-  const Case cases[] = {
-      {"<html>busy</html>", "JSONP", ""},
-      {R"~(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":nope}}});)~", "JSON", ""},
-      {R"~(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":)~" + std::string(120000, '[') +
-           std::string(120000, ']') + "}}});",
-       "JSON", ""},  // nested too deep to print
-      {R"(jsonp_1({"result":{"userInfo":{"openCardStatus":0},"interestsRuleList":[]}});)", "venderCardName", ""},
-      {R"(jsonp_1({"result":{"shopMemberCardInfo":{"venderCardName":"卡"},"userInfo":{"openCardStatus":0}}});)",
-       "interestsRuleList", "\t└查询入会礼包【卡】\n"},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    out_.str("");
-    const std::string vender = std::to_string(5000 + ++n);
-    sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
-    shop.rawOfferAnswer = c.answer;
-    platform_.addShop(shop);
-    const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);
-    EXPECT_FALSE(outcome.pair) << c.answer;
-    EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << outcome.failure;
-    EXPECT_EQ(printed(), c.printed) << c.answer;
-  }
-}
-
-TEST_F(OfferTest, AFaultInTheDecisionIsPrintedAndYieldsNoPair) {
-  settings_.openCardBean = -100;
-  int n = 0;
-  for (const Json& rule :
-       {Json{{"prizeName", "20京豆"}, {"discountString", "twenty"}, {"interestsInfo", {{"activityId", 1}}}},
-        // Counts no gift can be: beyond any gift, or negative (which a
-        // negative threshold would otherwise let through).
-        Json{{"prizeName", "京豆"},
-             {"discountString", 18446744073709551615ULL},
-             {"interestsInfo", {{"activityId", 11}}}},
-        Json{{"prizeName", "京豆"}, {"discountString", "9223372036854775807"}, {"interestsInfo", {{"activityId", 11}}}},
-        Json{{"prizeName", "京豆"}, {"discountString", -50}, {"interestsInfo", {{"activityId", 11}}}},
-        Json{{"prizeName", "京豆"}, {"discountString", "-50"}, {"interestsInfo", {{"activityId", 11}}}},
-        Json{{"prizeName", "20京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "x"}}}},
-        Json{{"discountString", "20"}}}) {
-    out_.str("");
-    const std::string vender = std::to_string(6000 + ++n);
-    sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
-    shop.rules = Json::array({rule});
-    platform_.addShop(shop);
-    const OfferOutcome outcome = getShopOpenCardInfo(context_, vender, {}, kShop, "查询人", 1);
-    EXPECT_FALSE(outcome.pair) << rule;
-    EXPECT_EQ(outcome.failure, "") << rule;
-    EXPECT_GT(printed().size(), std::string("\t└查询入会礼包【测试旗舰店】\n").size()) << printed();
-    EXPECT_EQ(printed().find("-1"), std::string::npos) << printed();
-  }
 }
 
 }  // namespace

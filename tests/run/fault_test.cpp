@@ -83,7 +83,8 @@ class FaultFixture : public testkit::RunFixture {
   sandbox::SandboxPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
   push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_}, notifyMode_};
-  RunContext faulty_{settings_, values_, console_,           clock_, impatient_, endpoints_, random_,
+  platform::PlatformClient impatientClient_{impatient_, endpoints_, random_, values_.timestamp};
+  RunContext faulty_{settings_, values_, console_,           clock_, impatient_, impatientClient_,
                      record_,   files_,  impatientDispatch_, maker_};
 };
 
@@ -202,8 +203,9 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),
                                        impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl()};
   push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_}, notifyMode_);
-  RunContext context{settings_, values_, console_, clock_,        impatient_, wrong,
-                     random_,   record_, files_,   wrongDispatch, wrongMaker};
+  const platform::PlatformClient wrongClient{impatient_, wrong, random_, values_.timestamp};
+  RunContext context{settings_,   values_, console_, clock_,        impatient_,
+                     wrongClient, record_, files_,   wrongDispatch, wrongMaker};
 
   const ShopList list = ShopList::fromLines("S1\nS2");
   OpenVipCrad(context, 0, list.size(), list, accounts_, 1);

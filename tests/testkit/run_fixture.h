@@ -23,10 +23,16 @@ namespace morvane::testkit {
 
 class RunFixture : public ::testing::Test {
  protected:
+  // The run's values in the test's folder, on a fixed day.
+  static settings::RunValues testValues(const TempDir& dir) {
+    settings::RunValues values;
+    values.pwd = dir.pwd();
+    values.timestamp = 1772352000000;
+    values.today = "2026-03-01";
+    return values;
+  }
+
   RunFixture() {
-    values_.pwd = dir_.pwd();
-    values_.timestamp = 1772352000000;
-    values_.today = "2026-03-01";
     settings_.JD_COOKIE = "";
     settings_.openCardBean = 10;
     settings_.sleepNum = 0.0;
@@ -49,7 +55,7 @@ class RunFixture : public ::testing::Test {
 
   TempDir dir_;
   settings::Settings settings_;
-  settings::RunValues values_;
+  settings::RunValues values_ = testValues(dir_);
   std::vector<std::string> notifyMode_;
   std::ostringstream out_;
   std::istringstream in_;
@@ -59,14 +65,14 @@ class RunFixture : public ::testing::Test {
   net::CurlHttpClient http_{trustTestAuthority()};
   platform::Endpoints endpoints_ = platform_.endpoints();
   sys::Random random_{20261215};
+  platform::PlatformClient client_{http_, endpoints_, random_, values_.timestamp};
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_{settings_, values_, console_};
   push::PushServices pushServices_;
   push::PushContext pushContext_{settings_, pushServices_, http_, console_};
   push::Pushes dispatch_{pushContext_, notifyMode_};
   run::MakerAddresses maker_{platform_.noticeUrl(), platform_.shopListUrl()};
-  run::RunContext context_{settings_, values_, console_, clock_,    http_, endpoints_,
-                           random_,   record_, files_,   dispatch_, maker_};
+  run::RunContext context_{settings_, values_, console_, clock_, http_, client_, record_, files_, dispatch_, maker_};
 };
 
 }  // namespace morvane::testkit

@@ -1,16 +1,16 @@
-#include "platform/account_check.h"
+#include "run/accounts.h"
 
 #include <gtest/gtest.h>
 
 #include "settings/config_file.h"
 #include "testkit/run_fixture.h"
 
-namespace morvane::platform {
+namespace morvane::run {
 namespace {
 
 class AccountCheckTest : public testkit::RunFixture {
  protected:
-  std::vector<Account> check(const std::string& cookieText) {
+  std::vector<platform::Account> check(const std::string& cookieText) {
     settings_.JD_COOKIE = cookieText;
     return iscookie(context_);
   }
@@ -76,7 +76,7 @@ TEST_F(AccountCheckTest, AnAccountGivenTwiceOrNamedLikeARecordEntryIsLeftOutWith
   const auto accounts = check(bobOk.cookie() + "&" + first_.cookie() + "&" + bob.cookie() + "&" + first_.cookie() +
                               "&" + position.cookie() + "&" + loneOk.cookie());
   std::vector<std::string> pins;
-  for (const Account& account : accounts) pins.push_back(account.pinName);
+  for (const platform::Account& account : accounts) pins.push_back(account.pinName);
   EXPECT_EQ(pins, (std::vector<std::string>{"jd_first", "bob", "amy_ok"}));
   EXPECT_EQ(printed(),
             "您已配置6个账号\n"
@@ -144,4 +144,4 @@ TEST_F(AccountCheckTest, ANetworkFaultIsSaidApartFromTheExpiryLine) {
 }
 
 }  // namespace
-}  // namespace morvane::platform
+}  // namespace morvane::run
