@@ -64,7 +64,7 @@ void spoil(Fault fault, httplib::Response& response) {
                  "text/html");
       return;
     case Fault::Garbage:
-      answerWith(response, 200, std::string("\x00\xff\xfe(({\x01\\u;);\x00", 14), "application/octet-stream");
+      answerWith(response, 200, std::string("\x00\xff\xfe(({\x01\\u;);\x00", 13), "application/octet-stream");
       return;
     case Fault::ServerError:
       answerWith(response, 503, R"({"code":503,"msg":"服务繁忙，请稍后再试"})", "application/json");
@@ -267,9 +267,13 @@ const char* faultName(Fault fault) {
   return "?";
 }
 
-void HttpsServer::get(const std::string& pattern, Handler handler) { server_->Get(pattern, recording(handler)); }
+void HttpsServer::get(const std::string& pattern, Handler handler) {
+  server_->Get(pattern, recording(std::move(handler)));
+}
 
-void HttpsServer::post(const std::string& pattern, Handler handler) { server_->Post(pattern, recording(handler)); }
+void HttpsServer::post(const std::string& pattern, Handler handler) {
+  server_->Post(pattern, recording(std::move(handler)));
+}
 
 void HttpsServer::start() {
   port_ = server_->bind_to_any_port("127.0.0.1");

@@ -26,8 +26,8 @@ void Console::message(std::string_view text) {
   report_ += text;
 }
 
-void Console::printinfo(std::string_view text, settings::Flag label) {
-  if (settings::isFalse(label)) print(text);
+void Console::printinfo(std::string_view text, bool shown) {
+  if (shown) print(text);
 }
 
 std::optional<std::string> Console::readLine(std::string_view prompt) {

@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
-
 namespace morvane::console {
 
 class Console {
@@ -25,8 +23,8 @@ class Console {
   void write(std::string_view text);
   // Prints the text, then adds a line break and the text to the run report.
   void message(std::string_view text);
-  // A detail line: printed only when `label` (printlog) is false.
-  void printinfo(std::string_view text, settings::Flag label);
+  // A detail line: printed only when `shown` (settings::showsDetails).
+  void printinfo(std::string_view text, bool shown);
   // Writes the prompt and reads one line; nullopt when the input is closed or
   // at its end, or the read was interrupted.
   std::optional<std::string> readLine(std::string_view prompt);

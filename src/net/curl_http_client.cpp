@@ -52,7 +52,13 @@ curl_slist* headerList(const Headers& headers, bool withBody) {
   add("Expect:");
   for (const auto& [name, value] : headers) {
     // "Name;" is libcurl's way of sending a header with an empty value.
-    add(value.empty() ? name + ";" : name + ": " + value);
+    std::string line = name;
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line.append(": ").append(value);
+    }
+    add(line);
   }
   return list;
 }

@@ -58,7 +58,7 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
   if (!answer.answered) return {std::nullopt, answer.failure};
   context.clock.sleep(context.settings.sleepNum.value_or(0));
   if (answer.cardName && accountNumber == 1) {
-    context.console.printinfo("\t└查询入会礼包【" + *answer.cardName + "】", context.settings.printlog);
+    context.console.printinfo("\t└查询入会礼包【" + *answer.cardName + "】", settings::showsDetails(context.settings));
   }
   if (!answer.card) return {std::nullopt, answer.failure};
 
@@ -74,7 +74,7 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
     case OfferVerdict::NoGifts:
       break;
     case OfferVerdict::NoBeanGift:
-      if (accountNumber == 1) context.console.printinfo(kNoBeans, context.settings.printlog);
+      if (accountNumber == 1) context.console.printinfo(kNoBeans, settings::showsDetails(context.settings));
       break;
     default:
       recordBeanGift(context, *outcome.decision, answer.card->venderCardName, venderId, shopId, userName,

@@ -42,8 +42,8 @@ std::vector<std::string> pinsOf(const Accounts& accounts) {
 // lists are shared with them, since they may outlive this call after an
 // interrupt. A worker that cannot start, or that fails beyond its own
 // handling, is reported, and its start position is kept for the next run.
-void walkInWorkers(RunContext& context, const WalkPlan& plan, std::shared_ptr<const ShopList> shops,
-                   std::shared_ptr<const Accounts> accounts) {
+void walkInWorkers(RunContext& context, const WalkPlan& plan, const std::shared_ptr<const ShopList>& shops,
+                   const std::shared_ptr<const Accounts>& accounts) {
   // The whole walk is a waiting point: an interrupt ends the waiting below.
   const sys::WaitingPoint waiting;
   std::vector<std::pair<WorkerRange, TaskThread>> workers;

@@ -3,12 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "settings/flag_words.h"
 #include "settings/ini_reader.h"
 #include "settings/setting_field.h"
 #include "sys/files.h"
 #include "sys/system.h"
-#include "text/decimal.h"
 #include "text/utf8.h"
 
 namespace morvane::settings {
@@ -78,36 +76,9 @@ std::optional<std::string> takeKey(const IniDocument& document, const FileKey& k
   if (!document.hasSection(kSection)) return "缺少 [main] 段";
   const auto value = document.value(kSection, key.name);
   if (!value) return "[main] 段缺少 " + std::string(key.name);
-  const std::string name(key.name);
-  return std::visit(Overloaded{
-                        [&](std::optional<std::string> Settings::*field) -> std::optional<std::string> {
-                          settings.*field = *value;
-                          return std::nullopt;
-                        },
-                        [&](std::string Settings::*field) -> std::optional<std::string> {
-                          settings.*field = *value;
-                          return std::nullopt;
-                        },
-                        [&](std::optional<long long> Settings::*field) -> std::optional<std::string> {
-                          const auto number = text::parseWholeNumber(*value);
-                          if (!number) return name + " 的值 \"" + *value + "\" 不是整数";
-                          settings.*field = number;
-                          return std::nullopt;
-                        },
-                        [&](std::optional<double> Settings::*field) -> std::optional<std::string> {
-                          const auto number = text::parseDecimal(*value);
-                          if (!number) return name + " 的值 \"" + *value + "\" 不是数字";
-                          settings.*field = number;
-                          return std::nullopt;
-                        },
-                        [&](Flag Settings::*field) -> std::optional<std::string> {
-                          const auto flag = readFlagWord(*value);
-                          if (!flag) return name + " 的值 \"" + *value + "\" 不是开关值（true/false）";
-                          settings.*field = flagOf(*flag);
-                          return std::nullopt;
-                        },
-                    },
-                    key.field);
+  const Assignment result = assignSetting(settings, key.field, key.name, *value, FlagWords::File);
+  if (!result.ok) return result.text;
+  return std::nullopt;
 }
 
 }  // namespace

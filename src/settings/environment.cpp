@@ -3,9 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "settings/flag_words.h"
 #include "settings/setting_field.h"
-#include "text/decimal.h"
 #include "text/utf8.h"
 
 namespace morvane::settings {
@@ -41,46 +39,6 @@ const std::array<EnvironmentKey, 17> kEnvironmentKeys = {{
     {"BARK", &Settings::BARK, 1, "已获取并使用Env环境 BARK", false, std::nullopt},
 }};
 
-// Result of putting one text into a field: the printable form of the new
-// value, or a failure description.
-struct Assignment {
-  bool ok = true;
-  std::string shown;
-};
-
-Assignment assign(Settings& settings, const SettingField& field, std::string_view name, const std::string& text) {
-  return std::visit(Overloaded{
-                        [&](std::optional<std::string> Settings::*f) -> Assignment {
-                          settings.*f = text;
-                          return {};
-                        },
-                        [&](std::string Settings::*f) -> Assignment {
-                          settings.*f = text;
-                          return {};
-                        },
-                        [&](std::optional<long long> Settings::*f) -> Assignment {
-                          const auto number = text::parseWholeNumber(text);
-                          if (!number)
-                            return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是整数"};
-                          settings.*f = number;
-                          return {true, std::to_string(*number)};
-                        },
-                        [&](std::optional<double> Settings::*f) -> Assignment {
-                          const auto number = text::parseDecimal(text);
-                          if (!number)
-                            return {false, "环境变量 " + std::string(name) + " 的值 \"" + text + "\" 不是数字"};
-                          settings.*f = number;
-                          return {true, text::formatDecimal(*number)};
-                        },
-                        [&](Flag Settings::*f) -> Assignment {
-                          const bool value = getBool(text);
-                          settings.*f = flagOf(value);
-                          return {true, value ? "True" : "False"};
-                        },
-                    },
-                    field);
-}
-
 // Unset, false or zero: the states in which a default may step in.
 bool isUnsetFalseOrZero(const Settings& settings, const SettingField& field) {
   return std::visit(Overloaded{
@@ -101,11 +59,11 @@ std::optional<std::string> applyEnvironment(Settings& settings, const Environmen
     const auto value = lookup(std::string(key.name));
     if (!value) continue;
     if (text::countCodePoints(*value) > key.longerThan) {
-      const Assignment result = assign(settings, key.field, key.name, *value);
-      if (!result.ok) return result.shown;
-      console.print(key.printsValue ? std::string(key.line) + " " + result.shown : std::string(key.line));
+      const Assignment result = assignSetting(settings, key.field, key.name, *value, FlagWords::Environment);
+      if (!result.ok) return "环境变量 " + result.text;
+      console.print(key.printsValue ? std::string(key.line) + " " + result.text : std::string(key.line));
     } else if (key.defaultText && isUnsetFalseOrZero(settings, key.field)) {
-      assign(settings, key.field, key.name, std::string(*key.defaultText));
+      assignSetting(settings, key.field, key.name, std::string(*key.defaultText), FlagWords::Environment);
     }
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "settings/settings.h"
@@ -22,5 +23,19 @@ struct Overloaded : Ts... {
 };
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// How a flag's text reads: the file takes eight words and refuses others;
+// the environment takes anything, false only for four words (flag_words.h).
+enum class FlagWords { File, Environment };
+
+// Putting one text into a field: on success the value as a console line
+// shows it; on failure why, naming the key ("KEY 的值 "x" 不是整数").
+struct Assignment {
+  bool ok = true;
+  std::string text;
+};
+
+Assignment assignSetting(Settings& settings, const SettingField& field, std::string_view name, const std::string& value,
+                         FlagWords flagWords);
 
 }  // namespace morvane::settings

@@ -43,4 +43,7 @@ struct Settings {
   std::string BARK;                // Bark device key (secret)
 };
 
+// Detail lines show only when printlog is false: true or unset hides them.
+inline bool showsDetails(const Settings& settings) { return isFalse(settings.printlog); }
+
 }  // namespace morvane::settings

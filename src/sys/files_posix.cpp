@@ -43,7 +43,8 @@ std::optional<std::string> finalTarget(const std::string& path, std::string& err
       return std::nullopt;
     }
     target.resize(static_cast<std::size_t>(length));
-    current = target.starts_with('/') ? target : folderOf(current) + "/" + target;
+    if (!target.starts_with('/')) target.insert(0, folderOf(current) + "/");
+    current = target;
   }
   error = describeFileError("无法读取链接", path, ELOOP);
   return std::nullopt;

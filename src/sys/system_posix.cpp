@@ -30,7 +30,8 @@ std::optional<std::string> environmentVariable(const std::string& name) {
 
 std::optional<std::string> gbkToUtf8(std::string_view bytes) {
   iconv_t converter = ::iconv_open("UTF-8", "GBK");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  // (iconv_t)-1 is iconv_open's documented failure value.
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;  // NOLINT(performance-no-int-to-ptr)
   std::string out(bytes.size() * 2 + 4, '\0');
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();

@@ -8,6 +8,7 @@
 
 #include "console/clock.h"
 #include "console/delayed_exit.h"
+#include "settings/settings.h"
 #include "testkit/fake_clock.h"
 
 namespace morvane::console {
@@ -29,9 +30,11 @@ TEST_F(ConsoleTest, MessagesArePrintedAndCollectedEachAfterALineBreak) {
 }
 
 TEST_F(ConsoleTest, DetailLinesShowOnlyWhenPrintlogIsFalse) {
-  console_.printinfo("unset", settings::Flag::Unset);
-  console_.printinfo("true", settings::Flag::True);
-  console_.printinfo("false", settings::Flag::False);
+  for (const settings::Flag printlog : {settings::Flag::Unset, settings::Flag::True, settings::Flag::False}) {
+    settings::Settings settings;
+    settings.printlog = printlog;
+    console_.printinfo(printlog == settings::Flag::False ? "false" : "hidden", settings::showsDetails(settings));
+  }
   EXPECT_EQ(out_.str(), "false\n");
   EXPECT_EQ(console_.report(), "");
 }

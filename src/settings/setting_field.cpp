@@ -1,0 +1,45 @@
+#include "settings/setting_field.h"
+
+#include "settings/flag_words.h"
+#include "text/decimal.h"
+
+namespace morvane::settings {
+
+Assignment assignSetting(Settings& settings, const SettingField& field, std::string_view name, const std::string& value,
+                         FlagWords flagWords) {
+  const auto refusal = [&](const char* what) {
+    return Assignment{false, std::string(name) + " 的值 \"" + value + "\" " + what};
+  };
+  return std::visit(Overloaded{
+                        [&](std::optional<std::string> Settings::*f) -> Assignment {
+                          settings.*f = value;
+                          return {};
+                        },
+                        [&](std::string Settings::*f) -> Assignment {
+                          settings.*f = value;
+                          return {};
+                        },
+                        [&](std::optional<long long> Settings::*f) -> Assignment {
+                          const auto number = text::parseWholeNumber(value);
+                          if (!number) return refusal("不是整数");
+                          settings.*f = number;
+                          return {true, std::to_string(*number)};
+                        },
+                        [&](std::optional<double> Settings::*f) -> Assignment {
+                          const auto number = text::parseDecimal(value);
+                          if (!number) return refusal("不是数字");
+                          settings.*f = number;
+                          return {true, text::formatDecimal(*number)};
+                        },
+                        [&](Flag Settings::*f) -> Assignment {
+                          const std::optional<bool> flag =
+                              flagWords == FlagWords::File ? readFlagWord(value) : std::optional(getBool(value));
+                          if (!flag) return refusal("不是开关值（true/false）");
+                          settings.*f = flagOf(*flag);
+                          return {true, *flag ? "True" : "False"};
+                        },
+                    },
+                    field);
+}
+
+}  // namespace morvane::settings
