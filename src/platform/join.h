@@ -27,7 +27,7 @@ struct JoinResult {
   std::string failure;
 };
 
-// Reads the join answer and prints its lines for account `user_num`.
+// Reads the join answer and prints its lines for account number `accountNumber`.
 JoinResult getResult(console::Console& console, const std::optional<std::string>& resulttxt,
                      const std::string& userName, int accountNumber);
 
