@@ -53,7 +53,7 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
     };
   };
   const auto seen = [this, answer](const std::string* text, auto read) {
-    return [this, text, read, reply = answer(text)](const httplib::Request& request, httplib::Response& response) {
+    return [this, read, reply = answer(text)](const httplib::Request& request, httplib::Response& response) {
       tell(read(request));
       reply(request, response);
     };
