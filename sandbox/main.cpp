@@ -9,10 +9,8 @@
 // or SIGTERM. Without SCENARIO it plays the demo world installed beside it.
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -23,6 +21,7 @@
 #include "sandbox/platform.h"
 #include "sandbox/push_services.h"
 #include "sandbox/scenario.h"
+#include "sys/files.h"
 #include "text/lines.h"
 #include "text/printable.h"
 
@@ -81,17 +80,10 @@ std::string shellQuoted(const std::string& value) {
   return quoted + "'";
 }
 
-// Written beside, then renamed: a reader waiting for the file never meets
-// half of it.
+// Replaced atomically: a reader waiting for the file never meets half of it.
 void writeWhole(const fs::path& file, const std::string& text) {
-  const fs::path temporary = file.string() + ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
-  }
-  fs::rename(temporary, file);
+  std::string error;
+  if (!morvane::sys::replaceFile(file.string(), text, error)) throw std::runtime_error(error);
 }
 
 void show(const SeenPush& push) {

@@ -49,7 +49,7 @@ void readCard(const std::string& body, CardAnswer& answer) {
         std::string("查询入会礼包失败：应答缺少 ") + (status == nullptr ? "openCardStatus" : "interestsRuleList");
     return;
   }
-  answer.card = Card{*answer.cardName, *status, *rules};
+  answer.card = Card{*status, *rules};
 }
 
 // The first rule whose prize name holds "京豆", or nullptr; throws on a rule

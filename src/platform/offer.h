@@ -15,17 +15,16 @@ namespace morvane::platform {
 // No joining gift comes near this many beans.
 inline constexpr long long kMaxGiftBeans = 1'000'000;
 
-// What the card says: its name (printable), the account's membership status
-// and the gift rules, as given.
+// What the card says that the decision reads: the account's membership
+// status and the gift rules, as given.
 struct Card {
-  std::string venderCardName;
   text::Json openCardStatus;
   text::Json interestsRuleList;
 };
 
 struct CardAnswer {
   bool answered = false;                // the platform answered at all
-  std::optional<std::string> cardName;  // once the answer shows the card's name
+  std::optional<std::string> cardName;  // once the answer shows the card's name (printable)
   std::optional<Card> card;             // when the whole card could be read
   std::string failure;                  // why not, as a console line
 };

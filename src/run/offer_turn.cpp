@@ -77,8 +77,7 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
       if (accountNumber == 1) context.console.printinfo(kNoBeans, settings::showsDetails(context.settings));
       break;
     default:
-      recordBeanGift(context, *outcome.decision, answer.card->venderCardName, venderId, shopId, userName,
-                     accountNumber);
+      recordBeanGift(context, *outcome.decision, *answer.cardName, venderId, shopId, userName, accountNumber);
   }
   return outcome;
 }

@@ -29,7 +29,7 @@ class OfferTest : public testkit::RunFixture {
 
 // The decision alone, over cards as the query gives them.
 TEST(OfferDecisionTest, TheDecisionTable) {
-  const auto card = [](Json rules, int status = 0) { return Card{"卡", status, std::move(rules)}; };
+  const auto card = [](Json rules, int status = 0) { return Card{status, std::move(rules)}; };
   const Json bean20 = Json::array({beanRule(20, 7001)});
   struct Case {
     const char* what;
@@ -95,7 +95,7 @@ TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
   };
   for (const auto& [rules, line] : cases) {
     try {
-      decideOffer(Card{"卡", 0, rules}, 10, false);
+      decideOffer(Card{0, rules}, 10, false);
       ADD_FAILURE() << rules;
     } catch (const std::runtime_error& fault) {
       EXPECT_STREQ(fault.what(), line) << rules;
@@ -109,7 +109,7 @@ TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
   const CardAnswer answer = query(shop);
   EXPECT_TRUE(answer.answered);
   ASSERT_TRUE(answer.card);
-  EXPECT_EQ(answer.card->venderCardName, "测试旗舰店");
+  EXPECT_EQ(answer.cardName, "测试旗舰店");
   EXPECT_EQ(answer.card->interestsRuleList, shop.rules);
   const auto calls = platform_.calls("getShopOpenCardInfo");
   ASSERT_EQ(calls.size(), 1u);
