@@ -14,7 +14,8 @@
 namespace morvane::net {
 
 struct TransportOptions {
-  // PEM file of trusted CA certificates; empty: the system's trust store.
+  // PEM file of trusted CA certificates; empty: the system's trust store
+  // (on Windows its certificate store).
   std::string caFile;
   // A decoded body above this fails the request.
   std::size_t maxBodyBytes = std::size_t{32} << 20;

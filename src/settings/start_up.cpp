@@ -23,7 +23,10 @@ std::string enterProgramFolder(std::string_view startPath, console::Console& con
   const auto folder = sys::pathFromUtf8(startPath).parent_path();
   if (!folder.empty()) {
     std::filesystem::current_path(folder, code);
-    if (code) refuse(console, "无法进入程序所在的文件夹 " + folder.string() + "：" + code.message());
+    if (code) {
+      const std::u8string name = folder.u8string();
+      refuse(console, "无法进入程序所在的文件夹 " + std::string(name.begin(), name.end()) + "：" + code.message());
+    }
   }
   const auto current = std::filesystem::current_path(code);
   if (code) refuse(console, "无法确定当前文件夹：" + code.message());

@@ -1,6 +1,9 @@
 #include "sys/files.h"
 
+#include "sys/temporary_files.h"
+
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <system_error>
 
@@ -46,6 +49,27 @@ bool createFolder(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+}  // namespace
+
+std::string temporaryName(const std::string& target, long pid, unsigned counter) {
+  return target + std::string(kTemporaryMark) + std::to_string(pid) + "-" + std::to_string(counter);
+}
+
+std::optional<long> temporaryOwner(std::string_view entry, std::string_view name) {
+  if (!entry.starts_with(name)) return std::nullopt;
+  entry.remove_prefix(name.size());
+  if (!entry.starts_with(kTemporaryMark)) return std::nullopt;
+  entry.remove_prefix(kTemporaryMark.size());
+  long pid = 0;
+  const auto [end, failure] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
+  if (failure != std::errc() || end == entry.data() || *end != '-' || pid <= 0) return std::nullopt;
+  const std::string_view counter(end + 1, static_cast<std::size_t>(entry.data() + entry.size() - end - 1));
+  if (counter.empty() || counter.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return pid;
 }
 
 }  // namespace morvane::sys

@@ -7,17 +7,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 
 #include "sys/files.h"
 #include "sys/system.h"
+#include "sys/temporary_files.h"
 
 namespace morvane::sys {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-constexpr std::string_view kTemporaryMark = ".tmp-";
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -70,21 +69,6 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// The process id in a temporary file's name "<name>.tmp-<pid>-<n>", or
-// nullopt when the name is not of that form.
-std::optional<long> temporaryOwner(std::string_view entry, std::string_view name) {
-  if (!entry.starts_with(name)) return std::nullopt;
-  entry.remove_prefix(name.size());
-  if (!entry.starts_with(kTemporaryMark)) return std::nullopt;
-  entry.remove_prefix(kTemporaryMark.size());
-  long pid = 0;
-  const auto [end, failure] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
-  if (failure != std::errc() || end == entry.data() || *end != '-' || pid <= 0) return std::nullopt;
-  const std::string_view counter(end + 1, static_cast<std::size_t>(entry.data() + entry.size() - end - 1));
-  if (counter.empty() || counter.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  return pid;
-}
-
 }  // namespace
 
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
@@ -93,8 +77,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   if (!target) return false;
   struct stat original {};
   const bool exists = ::stat(target->c_str(), &original) == 0;
-  const std::string temporary =
-      *target + std::string(kTemporaryMark) + std::to_string(processId()) + "-" + std::to_string(counter.fetch_add(1));
+  const std::string temporary = temporaryName(*target, processId(), counter.fetch_add(1));
 
   // An existing file may hold secrets: its replacement is private until it
   // carries the original's owner and permission bits.

@@ -1,7 +1,7 @@
 // Operating-system facilities that differ between systems: process id,
-// local time, environment variables, GBK text, the
+// local time, environment variables, GBK text, the program's own path, the
 // console's encoding and ending the process. One implementation per system
-// (system_posix.cpp, system_win32.cpp), picked by the build.
+// (system_posix.cpp, system_windows.cpp), picked by the build.
 #pragma once
 
 #include <ctime>
@@ -25,12 +25,22 @@ std::optional<std::string> environmentVariable(const std::string& name);
 // GBK bytes as UTF-8, or nullopt when the bytes are not valid GBK.
 std::optional<std::string> gbkToUtf8(std::string_view bytes);
 
+// True where the system keeps trusted certificates in a store of its own
+// rather than in files (Windows), which TLS then reads.
+bool hasCertificateStore();
+
+// The path the program's folder is taken from: `argv0` as it was started
+// on POSIX systems (so a link in another folder works there), the module's
+// own file on Windows (argv[0] there may lack the folder or be in the ANSI
+// code page).
+std::string programPath(std::string_view argv0);
+
 // Makes the console speak UTF-8 where it does not by default.
 void prepareConsole();
 
 // Flushes the standard streams and ends the process at once with `code`,
 // without running destructors: workers that still run are not torn down
-// under their feet. POSIX parents see only the low 8 bits of the code.
+// under their feet. POSIX parents see only the low 8 bits of the code; Windows keeps it whole.
 [[noreturn]] void endProcess(int code);
 
 }  // namespace morvane::sys

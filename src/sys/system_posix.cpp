@@ -44,6 +44,10 @@ std::optional<std::string> gbkToUtf8(std::string_view bytes) {
   return out;
 }
 
+bool hasCertificateStore() { return false; }
+
+std::string programPath(std::string_view argv0) { return std::string(argv0); }
+
 void prepareConsole() {}
 
 void endProcess(int code) {

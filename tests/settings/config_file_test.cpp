@@ -131,6 +131,9 @@ TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
 }
 
 TEST_F(ConfigFileTest, TheRewriteKeepsTheFilesProtectionAndItsLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits and symbolic links (Windows keeps attributes: system_windows_test)";
+#endif
   // The real file lies elsewhere and is private; the program's folder holds a
   // link to it.
   testkit::TempDir elsewhere;

@@ -2,15 +2,26 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace morvane::testkit {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, created only when it is not taken.
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const auto candidate = std::filesystem::temp_directory_path() / ("morvane-test-" + std::to_string(seed()));
+    if (std::filesystem::create_directory(candidate)) path_ = std::filesystem::canonical(candidate);
+  }
+  if (path_.empty()) throw std::runtime_error("no temporary folder could be created");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = std::filesystem::canonical(pattern);
+#endif
 }
 
 TempDir::~TempDir() {

@@ -15,7 +15,10 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   // The folder as the program's pwd: absolute, with a final "/".
-  std::string pwd() const { return path_.string() + "/"; }
+  std::string pwd() const {
+    const std::u8string utf8 = path_.generic_u8string();
+    return std::string(utf8.begin(), utf8.end()) + "/";
+  }
 
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;

@@ -1,0 +1,150 @@
+// Atomic replacement and its temporary files on Windows, through the wide
+// (UTF-16) file API, so that Chinese names work whatever the system's code
+// page.
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "sys/files.h"
+#include "sys/system.h"
+#include "sys/temporary_files.h"
+#include "sys/wide_text.h"
+
+namespace morvane::sys {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The errno value closest to a Windows error, so that messages read as they
+// do on other systems (the system's own texts are in its code page).
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    default:
+      return EIO;
+  }
+}
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The attributes a replacement carries over from the file it replaces.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// A path for the wide API, with the system's own separators.
+std::wstring widePath(const std::string& utf8) {
+  std::wstring wide = wideFromUtf8(utf8);
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  return wide;
+}
+
+// Moves the temporary file over the target. An existing target is replaced
+// with ReplaceFileW, which keeps its security and creation time; its
+// attributes are set again afterwards, as not every implementation of
+// ReplaceFileW keeps them.
+bool moveOver(const std::wstring& temporary, const std::wstring& target) {
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  const bool replaced =
+      (exists &&
+       ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+      ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!replaced) return false;
+  if (exists && (attributes & kKeptAttributes) != 0) {
+    const DWORD now = ::GetFileAttributesW(target.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES && (now & kKeptAttributes) != (attributes & kKeptAttributes)) {
+      ::SetFileAttributesW(target.c_str(), (now & ~kKeptAttributes) | (attributes & kKeptAttributes));
+    }
+  }
+  return true;
+}
+
+bool processRuns(long pid) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return running;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary = temporaryName(path, processId(), counter.fetch_add(1));
+  const std::wstring wideTemporary = widePath(temporary);
+  const std::wstring wideTarget = widePath(path);
+
+  HANDLE file =
+      ::CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = describeFileError("无法写入", path, errnoOf(::GetLastError()));
+    return false;
+  }
+  DWORD failure = 0;
+  if (!writeAll(file, bytes) || !::FlushFileBuffers(file)) failure = ::GetLastError();
+  ::CloseHandle(file);
+  if (failure == 0 && !moveOver(wideTemporary, wideTarget)) failure = ::GetLastError();
+  if (failure != 0) {
+    ::DeleteFileW(wideTemporary.c_str());
+    error = describeFileError("无法写入", path, errnoOf(failure));
+    return false;
+  }
+  return true;
+}
+
+int removeStaleTemporaries(const std::string& path) {
+  const std::string folder = folderOf(path);
+  const std::string name = nameOf(path);
+  WIN32_FIND_DATAW entry{};
+  HANDLE listing = ::FindFirstFileW(widePath(folder + "/*").c_str(), &entry);
+  if (listing == INVALID_HANDLE_VALUE) return 0;
+  int removed = 0;
+  do {
+    const std::string entryName = utf8FromWide(entry.cFileName);
+    const auto owner = temporaryOwner(entryName, name);
+    if (!owner) continue;
+    // Our own id is stale too: this runs before this process writes any.
+    const bool running = *owner != processId() && processRuns(*owner);
+    if (!running && ::DeleteFileW(widePath(folder + "/" + entryName).c_str())) ++removed;
+  } while (::FindNextFileW(listing, &entry));
+  ::FindClose(listing);
+  return removed;
+}
+
+}  // namespace morvane::sys
