@@ -1,8 +1,5 @@
 #include "records/record_files.h"
 
-#include <cerrno>
-#include <fstream>
-
 #include "sys/files.h"
 #include "sys/system.h"
 #include "text/lines.h"
@@ -18,15 +15,7 @@ bool isPlainFileName(const std::string& name) {
 }
 
 bool appendLine(const std::string& path, const std::string& text, std::string& error) {
-  errno = 0;
-  std::ofstream out(sys::pathFromUtf8(path), std::ios::binary | std::ios::app);
-  if (out) out << text << sys::lineBreak();
-  if (out) out.flush();
-  if (!out) {
-    error = sys::describeFileError("无法写入", path, errno);
-    return false;
-  }
-  return true;
+  return sys::appendToFile(path, text + std::string(sys::lineBreak()), error);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
 // temporary file is readable by the owner alone until then.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
+// Appends the bytes at the end of the file, creating it when it does not
+// exist yet, in one write: lines appended by different processes never mix.
+bool appendToFile(const std::string& path, std::string_view bytes, std::string& error);
+
 // Removes the temporary files that replaceFile left beside `path` when a
 // process died between writing and renaming them: those of its naming whose
 // process no longer runs. Returns how many went.

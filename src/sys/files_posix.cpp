@@ -105,6 +105,22 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   return true;
 }
 
+bool appendToFile(const std::string& path, std::string_view bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = describeFileError("无法写入", path, errno);
+    return false;
+  }
+  int failure = 0;
+  if (!writeAll(fd, bytes)) failure = errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    error = describeFileError("无法写入", path, failure);
+    return false;
+  }
+  return true;
+}
+
 int removeStaleTemporaries(const std::string& path) {
   std::string ignored;
   const auto target = finalTarget(path, ignored);

@@ -128,6 +128,23 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   return true;
 }
 
+bool appendToFile(const std::string& path, std::string_view bytes, std::string& error) {
+  HANDLE file = ::CreateFileW(widePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = describeFileError("无法写入", path, errnoOf(::GetLastError()));
+    return false;
+  }
+  DWORD failure = 0;
+  if (!writeAll(file, bytes)) failure = ::GetLastError();
+  ::CloseHandle(file);
+  if (failure != 0) {
+    error = describeFileError("无法写入", path, errnoOf(failure));
+    return false;
+  }
+  return true;
+}
+
 int removeStaleTemporaries(const std::string& path) {
   const std::string folder = folderOf(path);
   const std::string name = nameOf(path);

@@ -97,6 +97,10 @@ class WineProgramTest : public ::testing::Test {
     std::map<std::string, std::string> env = platform_.environment();
     env.merge(pushes_.environment());
     env["SSL_CERT_FILE"] = windowsPath(env["SSL_CERT_FILE"]);
+    // Wine stores Windows file names in the Linux locale's encoding: it needs
+    // a UTF-8 locale for Chinese names.
+    env["LANG"] = "C.UTF-8";
+    for (const auto& [name, value] : extraEnvironment_) env[name] = value;
     for (const char* name : {"WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME", "PATH"}) {
       if (const char* value = std::getenv(name)) env[name] = value;
     }
@@ -138,6 +142,7 @@ class WineProgramTest : public ::testing::Test {
   const sandbox::PlatformAccount second_{"jd_second", "阿梅"};
   testkit::TempDir app_;
   testkit::TempDir elsewhere_;
+  std::map<std::string, std::string> extraEnvironment_;
   std::mutex mutex_;
   std::vector<sandbox::SeenPush> seen_;  // guarded by mutex_
 };
@@ -173,8 +178,9 @@ TEST_F(WineProgramTest, AWholeRunShowsChineseTextWritesItsFilesAndPushesItsRepor
   const records::Record record = records::Record::parse(app_.read("log/memory.json"));
   EXPECT_EQ(record.value("jd_first", 0LL), 90);
   EXPECT_NE(app_.read("log/memory.json").find("\r\n"), std::string::npos);
-  EXPECT_NE(app_.read("log/入会汇总.txt").find("\r\n"), std::string::npos);
-  EXPECT_NE(app_.read("log/可退会账号【小林】.txt").find("501"), std::string::npos);
+  EXPECT_NE(app_.read("log/入会汇总.txt").find("\r\n"), std::string::npos) << output;
+  EXPECT_NE(app_.read("log/可退会账号【小林】.txt").find("北岸咖啡会员卡销卡"), std::string::npos)
+      << app_.read("log/可退会账号【小林】.txt");
   bool thresholdFile = false;
   for (const auto& entry : fs::directory_iterator(app_.path() / "log")) {
     const std::u8string name = entry.path().filename().u8string();
@@ -194,24 +200,42 @@ TEST_F(WineProgramTest, AKilledRunResumesWhereItStopped) {
   app_.write("MorvaneConfig.ini", settingsText(cookies(), "0.2"));
   {
     testkit::Process first = start();
-    ASSERT_TRUE(first.waitForOutput("账号3:【阿梅】累计获得：40 京豆", kStartAllowance)) << first.output();
+    ASSERT_TRUE(first.waitForOutput("账号2:【阿梅】累计获得：40 京豆", kStartAllowance)) << first.output();
     first.kill();
     first.waitForExit(10s);
   }
   const records::Record saved = records::Record::parse(app_.read("log/memory.json"));  // never torn
+  const long long t1 = saved.at("t1_startNum");
   const long long t2 = saved.at("t2_startNum");
-  ASSERT_GT(saved.value("jd_first", 0LL), 0);
+  const long long earlierBeans = saved.value("jd_first", 0LL) + saved.value("jd_second", 0LL);
+  ASSERT_GT(earlierBeans, 0);
+  platform_.server().clearRequests();
 
   testkit::Process second = start();
   ASSERT_TRUE(second.waitForOutput(kTenMinuteLine, kStartAllowance)) << second.output();
   const std::string output = second.output();
   interrupt(second);
-  second.waitForExit(30s);
+  EXPECT_EQ(second.waitForExit(30s), 0);
   EXPECT_NE(output.find("已启用记忆功能 memory= True，线程2从第【" + std::to_string(t2) + "】店铺开始"),
             std::string::npos)
       << output;
+  // Each worker handles its saved shop again, then the rest of its half,
+  // with both valid accounts.
+  const long long laterJoins = static_cast<long long>(platform_.calls("bindWithVender").size());
+  EXPECT_EQ(laterJoins, 2 * ((5 - t1) + (10 - t2)));
   const records::Record finished = records::Record::parse(app_.read("log/memory.json"));
-  EXPECT_EQ(finished.value("jd_first", 0LL), 200);  // ten shops of 20 beans, each joined once
+  EXPECT_EQ(finished.value("jd_first", 0LL) + finished.value("jd_second", 0LL), earlierBeans + 20 * laterJoins);
+}
+
+TEST_F(WineProgramTest, CtrlCOutsideAWaitingPointEndsAtOnceWith130) {
+  app_.write("MorvaneConfig.ini", "[main]\r\nopenCardBean = 5\r\n");  // no cookie: a silent wait, no waiting point
+  testkit::Process program = start(/*probe=*/true);
+  ASSERT_TRUE(program.waitForOutput("都无法获取到您的cookies", kStartAllowance)) << program.output();
+  const auto interrupted = std::chrono::steady_clock::now();
+  interrupt(program);
+  ASSERT_TRUE(program.waitForOutput("exit code ", 20s)) << program.output();
+  EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 10s);
+  EXPECT_EQ(probedCode(program.output()), 130);
 }
 
 struct ExitCase {
@@ -230,7 +254,8 @@ TEST_P(WineExitCodeTest, WindowsKeepsTheWholeCode) {
   const ExitCase& c = GetParam();
   if (c.shopIds != nullptr) app_.write("shopid.txt", c.shopIds);
   if (c.brokenNotice) platform_.setNotice("not json");
-  if (c.remote) platform_.setShopList(std::nullopt);
+  // Nothing listens on port 1: the published list cannot be fetched.
+  if (c.remote) extraEnvironment_["MORVANE_SHOPLIST_URL"] = "https://127.0.0.1:1/publish/shopid.txt";
   platform_.addBeanShops(1);
   app_.write("MorvaneConfig.ini", settingsText(c.expiredOnly ? expired_.cookie() : first_.cookie(), "0", c.remote));
 
