@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -55,6 +57,11 @@ void prepareConsole() {
   // The program's text is UTF-8 throughout; the console shows and reads it as such.
   ::SetConsoleOutputCP(CP_UTF8);
   ::SetConsoleCP(CP_UTF8);
+  // One write per printed text (the program flushes after each): fully
+  // buffered and without line-end translation, whose small chunks could cut
+  // a UTF-8 sequence in two between writes to the console.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
 }
 
 void endProcess(int code) {
