@@ -238,12 +238,17 @@ TEST_F(WineProgramTest, CtrlCOutsideAWaitingPointEndsAtOnceWith130) {
   EXPECT_EQ(probedCode(program.output()), 130);
 }
 
+enum class Cause {
+  NoShopFile,          // no shopid.txt
+  OnlyExpiredAccount,  // no account passes the check
+  BrokenNotice,        // the notice is not JSON
+  UntrustedNotice,     // no SSL_CERT_FILE: the Windows store, which lacks the loopback authority
+  UnreachableList,     // isRemoteSid with nothing listening where the list should be
+};
+
 struct ExitCase {
   const char* name;
-  const char* shopIds;     // nullptr: no shopid.txt
-  bool expiredOnly;        // only the expired account
-  bool remote;             // isRemoteSid with no published list
-  bool brokenNotice;       // a notice that is not JSON
+  Cause cause;
   bool interruptAtTheEnd;  // the code comes after the ten-minute wait
   int code;
 };
@@ -252,12 +257,15 @@ class WineExitCodeTest : public WineProgramTest, public ::testing::WithParamInte
 
 TEST_P(WineExitCodeTest, WindowsKeepsTheWholeCode) {
   const ExitCase& c = GetParam();
-  if (c.shopIds != nullptr) app_.write("shopid.txt", c.shopIds);
-  if (c.brokenNotice) platform_.setNotice("not json");
-  // Nothing listens on port 1: the published list cannot be fetched.
-  if (c.remote) extraEnvironment_["MORVANE_SHOPLIST_URL"] = "https://127.0.0.1:1/publish/shopid.txt";
   platform_.addBeanShops(1);
-  app_.write("MorvaneConfig.ini", settingsText(c.expiredOnly ? expired_.cookie() : first_.cookie(), "0", c.remote));
+  if (c.cause != Cause::NoShopFile && c.cause != Cause::UnreachableList) app_.write("shopid.txt", "101\r\n");
+  if (c.cause == Cause::BrokenNotice) platform_.setNotice("not json");
+  if (c.cause == Cause::UntrustedNotice) extraEnvironment_["SSL_CERT_FILE"] = "";
+  // Nothing listens on port 1.
+  const bool remote = c.cause == Cause::UnreachableList;
+  if (remote) extraEnvironment_["MORVANE_SHOPLIST_URL"] = "https://127.0.0.1:1/publish/shopid.txt";
+  const std::string cookie = c.cause == Cause::OnlyExpiredAccount ? expired_.cookie() : first_.cookie();
+  app_.write("MorvaneConfig.ini", settingsText(cookie, "0", remote));
 
   testkit::Process program = start(/*probe=*/true);
   if (c.interruptAtTheEnd) {
@@ -270,10 +278,11 @@ TEST_P(WineExitCodeTest, WindowsKeepsTheWholeCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, WineExitCodeTest,
-                         ::testing::Values(ExitCase{"NoShopFile", nullptr, false, false, false, true, 2},
-                                           ExitCase{"NoValidAccount", "101\r\n", true, false, false, true, 3},
-                                           ExitCase{"BrokenNotice", "101\r\n", false, false, true, false, 666},
-                                           ExitCase{"NoPublishedList", nullptr, false, true, false, true, 999}),
+                         ::testing::Values(ExitCase{"NoShopFile", Cause::NoShopFile, true, 2},
+                                           ExitCase{"NoValidAccount", Cause::OnlyExpiredAccount, true, 3},
+                                           ExitCase{"BrokenNotice", Cause::BrokenNotice, false, 666},
+                                           ExitCase{"UntrustedNotice", Cause::UntrustedNotice, false, 666},
+                                           ExitCase{"NoPublishedList", Cause::UnreachableList, true, 999}),
                          [](const ::testing::TestParamInfo<ExitCase>& test) { return std::string(test.param.name); });
 
 }  // namespace
