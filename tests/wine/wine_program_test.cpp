@@ -153,7 +153,9 @@ TEST_F(WineProgramTest, AWholeRunShowsChineseTextWritesItsFilesAndPushesItsRepor
   sandbox::PlatformShop member = sandbox::shopWith("501", "601");
   member.cardName = "北岸咖啡会员卡";
   member.rules = sandbox::Json::array({sandbox::beanRule(20, 9001)});
-  member.members = {first_.pin};
+  // Both accounts are members: the offer query carries a randomly chosen
+  // account's cookie, and each account's turn then meets the same answer.
+  member.members = {first_.pin, second_.pin};
   platform_.addShop(member);
   app_.write("shopid.txt", ids + "\r\n501\r\n");
   app_.write("MorvaneConfig.ini", settingsText(cookies(), "0"));
@@ -179,8 +181,9 @@ TEST_F(WineProgramTest, AWholeRunShowsChineseTextWritesItsFilesAndPushesItsRepor
   EXPECT_EQ(record.value("jd_first", 0LL), 90);
   EXPECT_NE(app_.read("log/memory.json").find("\r\n"), std::string::npos);
   EXPECT_NE(app_.read("log/入会汇总.txt").find("\r\n"), std::string::npos) << output;
-  EXPECT_NE(app_.read("log/可退会账号【小林】.txt").find("北岸咖啡会员卡销卡"), std::string::npos)
-      << app_.read("log/可退会账号【小林】.txt");
+  for (const char* file : {"log/可退会账号【小林】.txt", "log/可退会账号【阿梅】.txt"}) {
+    EXPECT_NE(app_.read(file).find("北岸咖啡会员卡销卡"), std::string::npos) << file << "\n" << output;
+  }
   bool thresholdFile = false;
   for (const auto& entry : fs::directory_iterator(app_.path() / "log")) {
     const std::u8string name = entry.path().filename().u8string();
