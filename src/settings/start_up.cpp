@@ -23,15 +23,11 @@ std::string enterProgramFolder(std::string_view startPath, console::Console& con
   const auto folder = sys::pathFromUtf8(startPath).parent_path();
   if (!folder.empty()) {
     std::filesystem::current_path(folder, code);
-    if (code) {
-      const std::u8string name = folder.u8string();
-      refuse(console, "无法进入程序所在的文件夹 " + std::string(name.begin(), name.end()) + "：" + code.message());
-    }
+    if (code) refuse(console, "无法进入程序所在的文件夹 " + sys::utf8FromPath(folder) + "：" + code.message());
   }
   const auto current = std::filesystem::current_path(code);
   if (code) refuse(console, "无法确定当前文件夹：" + code.message());
-  const std::u8string utf8 = current.generic_u8string();
-  std::string pwd(utf8.begin(), utf8.end());
+  std::string pwd = sys::utf8FromPath(current);
   if (!pwd.ends_with('/')) pwd += '/';
   return pwd;
 }

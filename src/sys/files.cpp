@@ -17,6 +17,11 @@ std::filesystem::path pathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.generic_u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 bool fileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(pathFromUtf8(path), ignored);

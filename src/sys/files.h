@@ -12,6 +12,9 @@
 namespace morvane::sys {
 
 std::filesystem::path pathFromUtf8(std::string_view utf8);
+// The path as UTF-8 with "/" between its parts, whatever the system's own
+// encoding and separator.
+std::string utf8FromPath(const std::filesystem::path& path);
 
 // "<what> <path>：<the system's text for errno value `code`>", or "未知错误"
 // for code 0 (a stream failed without saying why).

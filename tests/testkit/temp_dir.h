@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "sys/files.h"
+
 namespace morvane::testkit {
 
 class TempDir {
@@ -15,10 +17,7 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   // The folder as the program's pwd: absolute, with a final "/".
-  std::string pwd() const {
-    const std::u8string utf8 = path_.generic_u8string();
-    return std::string(utf8.begin(), utf8.end()) + "/";
-  }
+  std::string pwd() const { return sys::utf8FromPath(path_) + "/"; }
 
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;

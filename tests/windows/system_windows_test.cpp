@@ -15,14 +15,9 @@
 namespace morvane::sys {
 namespace {
 
-std::string utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.generic_u8string();
-  return std::string(text.begin(), text.end());
-}
-
 TEST(WindowsFilesTest, ChineseNamesAreWrittenReadAndReplacedWhole) {
   testkit::TempDir dir;
-  const std::string folder = utf8Of(dir.path()) + "/log";
+  const std::string folder = utf8FromPath(dir.path()) + "/log";
   std::string error;
   ASSERT_TRUE(createFolder(folder, error)) << error;
   const std::string path = folder + "/可退会账号【小林】.txt";
@@ -36,7 +31,7 @@ TEST(WindowsFilesTest, ChineseNamesAreWrittenReadAndReplacedWhole) {
 
 TEST(WindowsFilesTest, AReplacementKeepsTheFilesAttributes) {
   testkit::TempDir dir;
-  const std::string path = utf8Of(dir.path()) + "/memory.json";
+  const std::string path = utf8FromPath(dir.path()) + "/memory.json";
   std::string error;
   ASSERT_TRUE(replaceFile(path, "{}", error)) << error;
   const std::wstring wide = wideFromUtf8(path);
@@ -49,7 +44,7 @@ TEST(WindowsFilesTest, AReplacementKeepsTheFilesAttributes) {
 TEST(WindowsFilesTest, AFailedReplacementSaysWhyAndLeavesNothingBehind) {
   testkit::TempDir dir;
   std::string error;
-  EXPECT_FALSE(replaceFile(utf8Of(dir.path()) + "/missing/memory.json", "{}", error));
+  EXPECT_FALSE(replaceFile(utf8FromPath(dir.path()) + "/missing/memory.json", "{}", error));
   EXPECT_NE(error.find("无法写入"), std::string::npos) << error;
   EXPECT_NE(error.find("memory.json"), std::string::npos) << error;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
@@ -57,7 +52,7 @@ TEST(WindowsFilesTest, AFailedReplacementSaysWhyAndLeavesNothingBehind) {
 
 TEST(WindowsFilesTest, TemporariesOfEndedProcessesAreRemovedAndOthersStay) {
   testkit::TempDir dir;
-  const std::string path = utf8Of(dir.path()) + "/memory.json";
+  const std::string path = utf8FromPath(dir.path()) + "/memory.json";
   // No process has id 2147483645 (Windows gives multiples of four).
   dir.write("memory.json.tmp-2147483645-0", "stale");
   dir.write("memory.json.tmp-" + std::to_string(processId()) + "-3", "ours, from an earlier life");

@@ -19,6 +19,7 @@
 #include "records/progress_record.h"
 #include "sandbox/platform.h"
 #include "sandbox/push_services.h"
+#include "sys/files.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
 
@@ -186,8 +187,7 @@ TEST_F(WineProgramTest, AWholeRunShowsChineseTextWritesItsFilesAndPushesItsRepor
   }
   bool thresholdFile = false;
   for (const auto& entry : fs::directory_iterator(app_.path() / "log")) {
-    const std::u8string name = entry.path().filename().u8string();
-    thresholdFile |= std::string(name.begin(), name.end()).starts_with("入会10豆以上的shopid-");
+    thresholdFile |= sys::utf8FromPath(entry.path().filename()).starts_with("入会10豆以上的shopid-");
   }
   EXPECT_TRUE(thresholdFile);
   EXPECT_NE(app_.read("Readme.md").find("# Morvane 使用说明\r\n"), std::string::npos);
