@@ -3,7 +3,8 @@
 // prints time and peak memory beside Python's dict.fromkeys on the same file.
 //
 //   build/bench/shop_list_bench [lines]
-#include <sys/resource.h>
+//   build/bench/shop_list_bench --figures   one line for walk_bench: seconds,
+//                                           peak MB, Python's seconds and peak MB
 #include <unistd.h>
 
 #include <chrono>
@@ -33,28 +34,34 @@ void writeShopFile(const std::string& path, long lines) {
   }
 }
 
+// This process's own peak (VmHWM): ru_maxrss would start from the size of
+// the process that started this one.
 double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
 }
 
 constexpr char kPythonScript[] = R"(
-import resource, sys, time
+import sys, time
 start = time.perf_counter()
 with open(sys.argv[1], encoding='utf-8', newline='') as f:
     lines = f.read().splitlines()
 shops = list(dict.fromkeys(lines))
 mid = len(shops) // 2
 first, second = shops[:mid], shops[mid:]
-print('%.3f %.1f %d' % (time.perf_counter() - start,
-                        resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024, len(shops)))
+took = time.perf_counter() - start
+peak = [int(l.split()[1]) for l in open('/proc/self/status') if l.startswith('VmHWM:')][0]
+print('%.3f %.1f %d' % (took, peak / 1024, len(shops)))
 )";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long lines = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const bool figures = argc > 1 && std::string(argv[1]) == "--figures";
+  const long lines = argc > 1 && !figures ? std::atol(argv[1]) : 1000000;
   const auto folder = std::filesystem::temp_directory_path() / ("morvane-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "shopid.txt").string();
@@ -73,16 +80,20 @@ int main(int argc, char** argv) {
   const std::size_t midNum = list.size() / 2;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
-  std::printf("shop list: %ld lines, %zu after de-duplication, midNum %zu\n", lines, list.size(), midNum);
-  std::printf("morvane : %.3f s, peak %.1f MB (process before reading: %.1f MB)\n", took.count(), peakMegabytes(),
-              baseline);
+  const double peak = peakMegabytes();
+  if (!figures) {
+    std::printf("shop list: %ld lines, %zu after de-duplication, midNum %zu\n", lines, list.size(), midNum);
+    std::printf("morvane : %.3f s, peak %.1f MB (process before reading: %.1f MB)\n", took.count(), peak, baseline);
+  }
 
   std::ofstream(folder / "bench.py") << kPythonScript;
   const std::string command = "python3 " + (folder / "bench.py").string() + " " + path;
   if (FILE* python = popen(command.c_str(), "r")) {
     double seconds = 0, megabytes = 0;
     long kept = 0;
-    if (std::fscanf(python, "%lf %lf %ld", &seconds, &megabytes, &kept) == 3) {
+    if (std::fscanf(python, "%lf %lf %ld", &seconds, &megabytes, &kept) == 3 && figures) {
+      std::printf("%.4f %.2f %.4f %.2f\n", took.count(), peak, seconds, megabytes);
+    } else if (kept > 0) {
       std::printf("python  : %.3f s, peak %.1f MB (dict.fromkeys, %ld kept)\n", seconds, megabytes, kept);
       std::printf("speed-up: %.1fx\n", seconds / took.count());
     } else {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "sandbox/compression.h"
@@ -21,6 +22,9 @@ namespace {
 thread_local std::string* t_rawRequest = nullptr;
 // Set by a fault that ends its connection with a reset instead of a close.
 thread_local bool t_resetAfterAnswer = false;
+// The connection's start, and the place its request took in the record.
+thread_local std::chrono::steady_clock::time_point t_connected;
+thread_local std::optional<std::size_t> t_recordedPlace;
 
 const std::string& gzipBomb() {
   static const std::string bomb = gzipCompress(std::string(std::size_t{40} << 20, '\0'));
@@ -140,6 +144,8 @@ class HttpsServer::RecordingServer final : public httplib::SSLServer {
  private:
   // One connection: the handshake, one request, close.
   bool process_and_close_socket(socket_t sock) override {
+    t_connected = std::chrono::steady_clock::now();
+    t_recordedPlace.reset();
     SSL* ssl = SSL_new(ssl_context());
     SSL_set_fd(ssl, sock);
     bool handled = false;
@@ -161,6 +167,7 @@ class HttpsServer::RecordingServer final : public httplib::SSLServer {
         } else {
           SSL_shutdown(ssl);
         }
+        if (t_recordedPlace) owner_.answered(*t_recordedPlace, std::chrono::steady_clock::now());
       }
     }
     SSL_free(ssl);
@@ -228,7 +235,11 @@ HttpsServer::~HttpsServer() {
 
 HttpsServer::Handler HttpsServer::recording(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-    if (t_rawRequest != nullptr) record(parseRawRequest(*t_rawRequest));
+    if (t_rawRequest != nullptr) {
+      RecordedRequest recorded = parseRawRequest(*t_rawRequest);
+      recorded.connected = t_connected;
+      t_recordedPlace = record(std::move(recorded));
+    }
     handler(request, response);
     Fault fault = Fault::None;
     {
@@ -282,9 +293,17 @@ void HttpsServer::start() {
   while (!server_->is_running()) std::this_thread::yield();
 }
 
-void HttpsServer::record(RecordedRequest request) {
+std::size_t HttpsServer::record(RecordedRequest request) {
+  request.arrived = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
   requests_.push_back(std::move(request));
+  return requests_.size() - 1;
+}
+
+void HttpsServer::answered(std::size_t place, std::chrono::steady_clock::time_point at) {
+  std::lock_guard lock(mutex_);
+  // The record may have been cleared while the answer was on its way.
+  if (place < requests_.size()) requests_[place].answered = at;
 }
 
 std::vector<RecordedRequest> HttpsServer::requests() const {

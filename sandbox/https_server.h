@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,11 @@ struct RecordedRequest {
   std::string rawQuery;
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
   std::string body;
+  // When the connection was taken up (before the handshake), when the whole
+  // request had been read, and when the answer had been sent.
+  std::chrono::steady_clock::time_point connected;
+  std::chrono::steady_clock::time_point arrived;
+  std::chrono::steady_clock::time_point answered;
 
   // The first header of that name (any letter case), or "".
   std::string header(const std::string& name) const;
@@ -74,8 +80,10 @@ class HttpsServer {
   // more faults). Requests are still recorded.
   void setFault(Fault fault, Matcher matches);
 
-  // Used by the server's connection code.
-  void record(RecordedRequest request);
+  // Used by the server's connection code: record() gives the request's
+  // place in the record, for answered() once its answer is sent.
+  std::size_t record(RecordedRequest request);
+  void answered(std::size_t place, std::chrono::steady_clock::time_point at);
   bool resetConnections() const { return resetConnections_; }
 
  private:

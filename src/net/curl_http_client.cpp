@@ -1,6 +1,9 @@
 #include "net/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <cmath>
 #include <mutex>
@@ -65,6 +68,27 @@ curl_slist* headerList(const Headers& headers, bool withBody) {
 
 std::once_flag g_curlInitialised;
 
+// The trust store in `file`, with the verification flags libcurl gives the
+// stores it loads itself; null when the file cannot be read.
+X509_STORE* loadTrustStore(const std::string& file) {
+  X509_STORE* store = X509_STORE_new();
+  if (store == nullptr) return nullptr;
+  if (X509_STORE_load_file(store, file.c_str()) != 1) {
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return nullptr;
+  }
+  X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+  return store;
+}
+
+// libcurl's hook into a connection's TLS set-up, after its own: the
+// connection verifies against the shared store.
+CURLcode useSharedTrustStore(CURL*, void* sslContext, void* store) {
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
 constexpr int kCancelPollMilliseconds = 100;
 
 // curl_easy_perform waits up to a second between looks at its progress; a
@@ -123,6 +147,20 @@ CurlHttpClient::CurlHttpClient(TransportOptions options) : options_(std::move(op
 
 CurlHttpClient::~CurlHttpClient() {
   for (void* handle : idleHandles_) curl_easy_cleanup(static_cast<CURL*>(handle));
+  X509_STORE_free(static_cast<X509_STORE*>(trustStore_));
+}
+
+void* CurlHttpClient::trustStore() {
+  std::call_once(trustStoreLoaded_, [this] {
+    std::string file = options_.caFile;
+    if (file.empty() && !sys::hasCertificateStore()) {
+      // libcurl's own default, the system's bundle.
+      const char* builtIn = curl_version_info(CURLVERSION_NOW)->cainfo;
+      if (builtIn != nullptr) file = builtIn;
+    }
+    if (!file.empty()) trustStore_ = loadTrustStore(file);
+  });
+  return trustStore_;
 }
 
 void* CurlHttpClient::takeHandle() {
@@ -168,12 +206,17 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
-  // Verification stays on. The parsed trust store is kept between requests
-  // only while no CA path is set; the reset restores the built-in one.
+  // Verification stays on. Without a file of its own to read, libcurl
+  // leaves the connection's store empty for the shared one; the reset
+  // restores the built-in file and path.
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  if (!options_.caFile.empty()) {
+  if (void* store = trustStore()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useSharedTrustStore);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, store);
+  } else if (!options_.caFile.empty()) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str());
   } else if (sys::hasCertificateStore()) {
     curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));

@@ -1,6 +1,7 @@
-// The libcurl transport. Handles are pooled and reset between requests, so a
-// parsed trust store is kept across requests (parsing it costs far more CPU
-// than the TLS handshake) while nothing else carries over.
+// The libcurl transport. Handles are pooled and reset between requests, and
+// every connection of a client verifies against one trust store parsed at
+// its first request (parsing it costs far more CPU than a TLS handshake, and
+// each parsed copy holds about a megabyte), while nothing else carries over.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +39,14 @@ class CurlHttpClient final : public HttpClient {
  private:
   void* takeHandle();
   void giveBack(void* handle);
+  // The shared trust store (an X509_STORE), or null where there is none to
+  // share: the file cannot be read (libcurl then reads it itself and says
+  // why) or the trust store is the Windows certificate store.
+  void* trustStore();
 
   const TransportOptions options_;
+  std::once_flag trustStoreLoaded_;
+  void* trustStore_ = nullptr;
   std::mutex poolMutex_;
   std::vector<void*> idleHandles_;  // guarded by poolMutex_
 };

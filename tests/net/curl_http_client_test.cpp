@@ -127,6 +127,12 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   CurlHttpClient systemTrust;  // the system's store does not know the test authority either
   EXPECT_FALSE(systemTrust.send(request("/echo")).response);
 
+  TransportOptions missingStore;
+  missingStore.caFile = "/nonexistent/trust-store.pem";
+  const HttpResult noStore = CurlHttpClient(missingStore).send(request("/echo"));
+  EXPECT_FALSE(noStore.response);
+  EXPECT_NE(noStore.error.find("/nonexistent/trust-store.pem"), std::string::npos) << noStore.error;
+
   TransportOptions shortLimits = testkit::trustTestAuthority();
   shortLimits.maxBodyBytes = 1024;
   shortLimits.timeoutOverride = 0.3;
@@ -142,6 +148,29 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   const HttpResult reset = client_.send(request("/echo"));
   EXPECT_FALSE(reset.response);
   EXPECT_FALSE(reset.error.empty());
+}
+
+TEST_F(CurlHttpClientTest, ConnectionsOnManyThreadsShareTheTrustStoreAndKeepVerifying) {
+  HttpsServer untrusted(sandbox::throwawayAuthority().untrusted);
+  untrusted.get("/echo",
+                [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
+  untrusted.start();
+  std::atomic<int> answered{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 4; ++i) {
+        HttpRequest r = request("/echo");
+        if ((t + i) % 4 == 3) r.url = untrusted.baseUrl() + "/echo";
+        const HttpResult result = client_.send(r);
+        (result.response && result.response->body == "plain answer" ? answered : refused)++;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(answered, 24);
+  EXPECT_EQ(refused, 8);
+  EXPECT_TRUE(untrusted.requests().empty());
 }
 
 TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {

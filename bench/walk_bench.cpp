@@ -1,0 +1,474 @@
+// The cost of a whole walk: the real program against loopback worlds, beside
+// a bare libcurl loop and Python's standard library making the same requests,
+// its pacing, many accounts at once, and the scale figures of the shop list
+// and the progress record. Rounds are interleaved and every figure is the
+// median of its rounds; compare only figures of the same run.
+//
+//   walk_bench [--rounds N]
+//
+// Started by scripts/bench, which builds the programs it names.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sandbox/authority.h"
+#include "sandbox/platform.h"
+#include "text/percent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr char kClosingLine[] = "进程睡眠10分钟后自动退出";
+constexpr long long kBeans = 20;
+
+// What a finished child process used.
+struct Usage {
+  double user = 0;  // seconds
+  double system = 0;
+  double wall = 0;
+  double peakMegabytes = 0;
+  int peakThreads = 0;
+  bool ok = false;
+  double cpu() const { return user + system; }
+};
+
+// A look at a running process: its threads and its peak resident memory so
+// far. The peak is read from /proc (VmHWM) rather than taken from wait4:
+// Linux hands a child the resident size of the process that forked it as its
+// starting peak, and this process holds whole request logs.
+struct Sample {
+  int threads = 0;
+  double peakMegabytes = 0;
+};
+
+Sample sample(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  Sample taken;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Threads:")) taken.threads = std::atoi(line.c_str() + 8);
+    if (line.starts_with("VmHWM:")) taken.peakMegabytes = std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return taken;
+}
+
+// Runs a program with a clean environment in `folder`, its output in `log`,
+// its input closed. With `closingLine`, the program is interrupted once its
+// output holds the line (morvane's closing wait).
+Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                  const fs::path& folder, const fs::path& log, const char* closingLine = nullptr) {
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  std::vector<char*> args, envs;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& line : envText) envs.push_back(const_cast<char*>(line.c_str()));
+  args.push_back(nullptr);
+  envs.push_back(nullptr);
+
+  const auto start = SteadyClock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (input < 0 || output < 0 || chdir(folder.c_str()) != 0) _exit(127);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    execve(args[0], args.data(), envs.data());
+    _exit(127);
+  }
+  Usage usage;
+  std::ifstream reader;
+  std::string seen;
+  bool interrupted = false;
+  while (true) {
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, WNOHANG, &used) == pid) {
+      usage.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+      usage.user = static_cast<double>(used.ru_utime.tv_sec) + static_cast<double>(used.ru_utime.tv_usec) / 1e6;
+      usage.system = static_cast<double>(used.ru_stime.tv_sec) + static_cast<double>(used.ru_stime.tv_usec) / 1e6;
+      const bool exited = WIFEXITED(status) || (interrupted && WIFSIGNALED(status));
+      usage.ok = exited && (closingLine != nullptr ? interrupted : WEXITSTATUS(status) == 0);
+      return usage;
+    }
+    const Sample now = sample(pid);
+    usage.peakThreads = std::max(usage.peakThreads, now.threads);
+    usage.peakMegabytes = std::max(usage.peakMegabytes, now.peakMegabytes);
+    if (closingLine != nullptr && !interrupted) {
+      if (!reader.is_open()) reader.open(log, std::ios::binary);
+      reader.clear();
+      std::string chunk(1 << 16, '\0');
+      reader.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      seen.append(chunk.data(), static_cast<std::size_t>(reader.gcount()));
+      if (seen.find(closingLine) != std::string::npos) {
+        usage.peakMegabytes = std::max(usage.peakMegabytes, sample(pid).peakMegabytes);
+        kill(pid, SIGINT);
+        interrupted = true;
+      }
+      if (seen.size() > 4096) seen.erase(0, seen.size() - 4096);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A loopback platform with `shops` shops that all give kBeans beans and
+// `accounts` accounts with their nicknames.
+struct World {
+  World(int shops, int accounts) : shopCount(shops) {
+    shopIds = platform.addBeanShops(shops, kBeans) + "\n";
+    for (int i = 1; i <= accounts; ++i) {
+      const sandbox::PlatformAccount account{"jd_bench_" + std::to_string(i), "用户" + std::to_string(i)};
+      platform.addAccount(account);
+      cookies += account.cookie() + "&";
+    }
+    cookies.pop_back();
+  }
+  sandbox::SandboxPlatform platform;
+  int shopCount;
+  std::string shopIds;
+  std::string cookies;
+};
+
+struct Paths {
+  fs::path binaries;  // the build's bin/ folder
+  fs::path bench;     // the build's bench/ folder
+  fs::path source;    // the source tree's bench/ folder
+  fs::path scratch;
+  fs::path trustStore;
+};
+
+struct WalkRun {
+  Usage usage;
+  std::vector<sandbox::RecordedRequest> requests;
+  std::size_t joins = 0;
+};
+
+// One run of the real program over the world, in a folder of its own.
+WalkRun walk(World& world, const Paths& paths, const std::string& name, double sleepNum, bool concurrent) {
+  const fs::path folder = paths.scratch / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::create_symlink(paths.binaries / "morvane", folder / "morvane");
+  std::ofstream(folder / "shopid.txt") << world.shopIds;
+  std::ofstream(folder / "MorvaneConfig.ini")
+      << "[main]\nJD_COOKIE = " << world.cookies << "\nopenCardBean = 10\nsleepNum = " << sleepNum
+      << "\nrecord = true\nonlyRecord = false\nmemory = true\nprintlog = true\nisRemoteSid = false\n"
+      << "TG_BOT_TOKEN =\nTG_USER_ID =\nPUSH_PLUS_TOKEN =\nTG_PROXY_IP =\nTG_PROXY_PORT =\nTG_API_HOST =\n"
+      << "QYWX_AM =\nConcurrent = " << (concurrent ? "true" : "false") << "\nBARK =\n";
+
+  auto env = world.platform.environment();
+  env["SSL_CERT_FILE"] = paths.trustStore.string();
+  env["PATH"] = "/usr/bin:/bin";
+  env["LANG"] = "C.UTF-8";
+  env["HOME"] = folder.string();
+  world.platform.server().clearRequests();
+  WalkRun run;
+  run.usage = runMeasured({(folder / "morvane").string()}, env, folder, folder / "console.log", kClosingLine);
+  run.requests = world.platform.server().requests();
+  run.joins = world.platform.calls("bindWithVender").size();
+  return run;
+}
+
+// The recorded requests as the lines curl_floor and stdlib_client.py replay.
+fs::path writeRequests(const std::vector<sandbox::RecordedRequest>& requests, const std::string& baseUrl,
+                       const fs::path& file) {
+  std::ofstream out(file);
+  for (const sandbox::RecordedRequest& request : requests) {
+    nlohmann::json headers = nlohmann::json::array();
+    for (const auto& [header, value] : request.headers) {
+      if (header != "Content-Length") headers.push_back({header, value});
+    }
+    const std::string url = baseUrl + request.path + (request.rawQuery.empty() ? "" : "?" + request.rawQuery);
+    out << nlohmann::json{{"method", request.method}, {"url", url}, {"headers", headers}, {"body", request.body}}.dump(
+               -1, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
+  }
+  return file;
+}
+
+// The whole digits after `key` in the decoded query, or "".
+std::string numberAfter(const std::string& query, const std::string& key) {
+  const std::size_t at = query.find(key);
+  if (at == std::string::npos) return "";
+  std::size_t begin = at + key.size();
+  while (begin < query.size() && (query[begin] == '"' || query[begin] == ':' || query[begin] == '=')) ++begin;
+  std::size_t end = begin;
+  while (end < query.size() && std::isdigit(static_cast<unsigned char>(query[end])) != 0) ++end;
+  return query.substr(begin, end - begin);
+}
+
+// A walk's pacing from its request log. Per worker: the time between its
+// requests (from one answer to the next connection) beside the pauses it
+// must make there. A shop page is followed by one pause, and by the offer
+// step's pause as well when the turn makes no query; an offer query by two
+// (after the answer, then the offer step); a join by one (all of this
+// world's joins succeed). The requests' own time (the handshakes and the
+// answers) is the server's and the network's and is shown apart. The worker
+// with the longer walk is reported.
+struct Pacing {
+  double between = 0;   // seconds between the worker's requests
+  double required = 0;  // seconds of pauses required there
+  double inRequests = 0;
+  double walk = 0;  // from its first connection to its last answer
+};
+
+Pacing pacingOf(const std::vector<sandbox::RecordedRequest>& requests, int shopCount, double sleepNum) {
+  const int midNum = shopCount / 2;
+  std::map<int, std::vector<std::pair<char, const sandbox::RecordedRequest*>>> workers;
+  for (const sandbox::RecordedRequest& request : requests) {
+    const std::string query = text::percentDecodeUtf8(request.rawQuery);
+    char kind = 0;
+    std::string shop;
+    if (request.path == "/" && query.starts_with("shopId=")) {
+      kind = 'V';
+      shop = numberAfter(query, "shopId");
+    } else if (request.path == "/client.action" && query.find("functionId=getShopOpenCardInfo") != std::string::npos) {
+      kind = 'Q';
+      shop = std::to_string(std::atol(numberAfter(query, "venderId").c_str()) - 100);
+    } else if (request.path == "/client.action" && query.find("functionId=bindWithVender") != std::string::npos) {
+      kind = 'J';
+      shop = numberAfter(query, "shopId");
+    } else {
+      continue;
+    }
+    const int position = std::atoi(shop.c_str()) - 101;  // addBeanShops numbers shops from 101
+    workers[position < midNum ? 1 : 2].emplace_back(kind, &request);
+  }
+  Pacing longest;
+  for (auto& [worker, sequence] : workers) {
+    std::sort(sequence.begin(), sequence.end(),
+              [](const auto& a, const auto& b) { return a.second->connected < b.second->connected; });
+    Pacing pacing;
+    int pauses = 0;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      const auto& [kind, request] = sequence[i];
+      pacing.inRequests += std::chrono::duration<double>(request->answered - request->connected).count();
+      if (i + 1 == sequence.size()) break;
+      const auto& [nextKind, next] = sequence[i + 1];
+      pacing.between += std::chrono::duration<double>(next->connected - request->answered).count();
+      if (kind == 'V') pauses += nextKind == 'J' ? 2 : 1;
+      if (kind == 'Q') pauses += 2;
+      if (kind == 'J') pauses += 1;
+    }
+    pacing.required = pauses * sleepNum;
+    pacing.walk =
+        std::chrono::duration<double>(sequence.back().second->answered - sequence.front().second->connected).count();
+    if (pacing.walk > longest.walk) longest = pacing;
+  }
+  return longest;
+}
+
+// "a / b" figures of the table.
+struct Row {
+  std::string what;
+  std::string figure;
+  std::string goal;
+  std::string result;
+};
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0) {
+  char text[256];
+  std::snprintf(text, sizeof text, pattern, a, b, c);
+  return text;
+}
+
+std::string verdict(bool met) { return met ? "met" : "NOT MET"; }
+
+fs::path sourceBench() { return fs::path(MORVANE_SOURCE_DIR) / "bench"; }
+
+// The system's trust store and the loopback authority in one PEM file, as a
+// user's SSL_CERT_FILE would hold.
+fs::path writeTrustStore(const fs::path& scratch) {
+  const fs::path file = scratch / "trust-store.pem";
+  std::ofstream out(file);
+  std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+  std::ifstream test(sandbox::throwawayAuthority().caFile);
+  out << system.rdbuf() << test.rdbuf();
+  return file;
+}
+
+// The figures of a bench program's output line.
+std::vector<double> figuresOf(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<double> figures;
+  for (double value = 0; in >> value;) figures.push_back(value);
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: walk_bench [--rounds N]\n");
+      return 2;
+    }
+  }
+  Paths paths;
+  paths.binaries = MORVANE_BIN_DIR;
+  paths.bench = MORVANE_BENCH_DIR;
+  paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
+  fs::create_directories(paths.scratch);
+  paths.trustStore = writeTrustStore(paths.scratch);
+  const std::map<std::string, std::string> plainEnv = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
+
+  World whole(1000, 2);
+  World paced(100, 2);
+  World many(50, 200);
+  constexpr double kPacedSleep = 0.05;
+
+  std::vector<double> ourCpu, floorCpu, pythonCpu, ourPeak, pythonPeak, pacingRatio, manyCpu, manyPeak, manyThreads;
+  std::vector<double> listSeconds, listPeak, listPython, rewriteFlushed, rewriteUnflushed;
+  std::size_t requestsPerWalk = 0, manyRequests = 0, pacedRequests = 0;
+  std::vector<double> pacedBetween, pacedRequired, pacedInRequests, pacedWalk;
+  bool allOk = true;
+  const auto check = [&](bool ok, const std::string& what) {
+    if (!ok) {
+      std::fprintf(stderr, "walk_bench: %s did not run as it should (its files are in %s)\n", what.c_str(),
+                   paths.scratch.c_str());
+      allOk = false;
+    }
+  };
+
+  for (int round = 1; round <= rounds; ++round) {
+    std::fprintf(stderr, "round %d of %d: whole walk", round, rounds);
+    const WalkRun run = walk(whole, paths, "whole", 0, false);
+    check(run.usage.ok && run.joins == 2000u, "the 1000 x 2 walk");
+    const double count = static_cast<double>(run.requests.size());
+    requestsPerWalk = run.requests.size();
+    ourCpu.push_back(run.usage.cpu() / count * 1000);
+    ourPeak.push_back(run.usage.peakMegabytes);
+    const fs::path replay =
+        writeRequests(run.requests, whole.platform.server().baseUrl(), paths.scratch / "requests.jsonl");
+
+    std::fprintf(stderr, ", floor");
+    const Usage floor = runMeasured({(paths.bench / "curl_floor").string(), replay.string(), paths.trustStore.string()},
+                                    plainEnv, paths.scratch, paths.scratch / "floor.log");
+    check(floor.ok, "curl_floor");
+    floorCpu.push_back(floor.cpu() / count * 1000);
+
+    std::fprintf(stderr, ", python");
+    const Usage python = runMeasured(
+        {"/usr/bin/python3", (sourceBench() / "stdlib_client.py").string(), replay.string(), paths.trustStore.string()},
+        plainEnv, paths.scratch, paths.scratch / "python.log");
+    check(python.ok, "stdlib_client.py");
+    pythonCpu.push_back(python.cpu() / count * 1000);
+    pythonPeak.push_back(python.peakMegabytes);
+
+    std::fprintf(stderr, ", pacing");
+    const WalkRun pacedRun = walk(paced, paths, "paced", kPacedSleep, false);
+    check(pacedRun.usage.ok && pacedRun.joins == 200u, "the paced walk");
+    const Pacing pacing = pacingOf(pacedRun.requests, paced.shopCount, kPacedSleep);
+    pacedBetween.push_back(pacing.between);
+    pacedRequired.push_back(pacing.required);
+    pacedInRequests.push_back(pacing.inRequests);
+    pacedWalk.push_back(pacing.walk);
+    pacedRequests = pacedRun.requests.size();
+    pacingRatio.push_back(pacing.between / pacing.required);
+
+    std::fprintf(stderr, ", 200 accounts");
+    const WalkRun manyRun = walk(many, paths, "many", 0, true);
+    check(manyRun.usage.ok && manyRun.joins == 10000u, "the 200-account walk");
+    manyRequests = manyRun.requests.size();
+    manyCpu.push_back(manyRun.usage.cpu() / static_cast<double>(manyRequests) * 1000);
+    manyPeak.push_back(manyRun.usage.peakMegabytes);
+    manyThreads.push_back(manyRun.usage.peakThreads);
+
+    std::fprintf(stderr, ", shop list");
+    const Usage list = runMeasured({(paths.bench / "shop_list_bench").string(), "--figures"}, plainEnv, paths.scratch,
+                                   paths.scratch / "list.log");
+    const auto listFigures = figuresOf(paths.scratch / "list.log");
+    check(list.ok && listFigures.size() >= 4, "shop_list_bench");
+    if (listFigures.size() >= 4) {
+      listSeconds.push_back(listFigures[0]);
+      listPeak.push_back(listFigures[1]);
+      listPython.push_back(listFigures[2] / listFigures[0]);
+    }
+
+    std::fprintf(stderr, ", record\n");
+    for (const bool flushed : {true, false}) {
+      auto env = plainEnv;
+      if (!flushed) env["LD_PRELOAD"] = (paths.bench / "libno_flush_shim.so").string();
+      const Usage record =
+          runMeasured({(paths.bench / "record_bench").string()}, env, paths.scratch, paths.scratch / "record.log");
+      const auto figures = figuresOf(paths.scratch / "record.log");
+      check(record.ok && !figures.empty(), "record_bench");
+      if (!figures.empty()) (flushed ? rewriteFlushed : rewriteUnflushed).push_back(figures[0]);
+    }
+  }
+
+  const double ours = median(ourCpu), floor = median(floorCpu), python = median(pythonCpu);
+  const double toFloor = ours / floor, pythonTimes = python / ours;
+  const double peakTimes = median(pythonPeak) / median(ourPeak);
+  const double paceRatio = median(pacingRatio);
+  const double manyRatio = median(manyCpu) / ours;
+  std::vector<Row> rows = {
+      {"1. whole walk, 1000 shops x 2 accounts (" + std::to_string(requestsPerWalk) + " requests)",
+       format("%.3f ms CPU/request; bare libcurl %.3f", ours, floor), "<= 1.15x the floor",
+       format("%.2fx ", toFloor) + verdict(toFloor <= 1.15)},
+      {"2. the same requests, Python stdlib (new TLS context each)",
+       format("%.3f ms CPU/request, peak %.1f MB; ours peak %.1f MB", python, median(pythonPeak), median(ourPeak)),
+       ">= 15x CPU, >= 3x memory",
+       format("%.1fx CPU, %.1fx memory ", pythonTimes, peakTimes) + verdict(pythonTimes >= 15 && peakTimes >= 3)},
+      {"3. pacing, sleepNum 0.05, 100 shops x 2 accounts (" + std::to_string(pacedRequests) + " requests)",
+       format("%.3f s between requests, pauses required %.3f s", median(pacedBetween), median(pacedRequired)) +
+           format(" (walk %.3f s, %.3f s in requests)", median(pacedWalk), median(pacedInRequests)),
+       "within 2%", format("%+.2f%% ", (paceRatio - 1) * 100) + verdict(paceRatio >= 0.98 && paceRatio <= 1.02)},
+      {"4. concurrent, 200 accounts x 50 shops (" + std::to_string(manyRequests) + " requests)",
+       format("peak %.0f threads, %.1f MB, %.3f ms CPU/request", median(manyThreads), median(manyPeak),
+              median(manyCpu)),
+       "<= 64 MB, <= 1.2x the walk's CPU",
+       format("%.2fx ", manyRatio) + verdict(median(manyPeak) <= 64 && manyRatio <= 1.2)},
+      {"5a. million-line shop list", format("%.3f s, peak %.1f MB", median(listSeconds), median(listPeak)),
+       "keep 0.31 s, 45.6 MB", format("%.1fx faster than Python", median(listPython))},
+      {"5b. progress-record rewrite, 1000 accounts",
+       format("%.3f ms with the flush, %.3f ms without", median(rewriteFlushed), median(rewriteUnflushed)),
+       "< 1 ms without the flush", verdict(median(rewriteUnflushed) < 1)},
+  };
+
+  std::size_t widths[3] = {0, 0, 0};
+  for (const Row& row : rows) {
+    widths[0] = std::max(widths[0], row.what.size());
+    widths[1] = std::max(widths[1], row.figure.size());
+    widths[2] = std::max(widths[2], row.goal.size());
+  }
+  std::printf("Morvane benchmarks: medians of %d interleaved rounds\n", rounds);
+  for (const Row& row : rows) {
+    std::printf("%-*s | %-*s | %-*s | %s\n", static_cast<int>(widths[0]), row.what.c_str(), static_cast<int>(widths[1]),
+                row.figure.c_str(), static_cast<int>(widths[2]), row.goal.c_str(), row.result.c_str());
+  }
+  if (allOk) fs::remove_all(paths.scratch);
+  return allOk ? 0 : 1;
+}
