@@ -173,7 +173,10 @@ struct WalkRun {
 };
 
 // One run of the real program over the world, in a folder of its own.
-WalkRun walk(World& world, const Paths& paths, const std::string& name, double sleepNum, bool concurrent) {
+// With `withoutFlush` the flushes to disk are left out (no_flush_shim), to
+// show what they cost.
+WalkRun walk(World& world, const Paths& paths, const std::string& name, double sleepNum, bool concurrent,
+             bool withoutFlush = false) {
   const fs::path folder = paths.scratch / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -190,6 +193,7 @@ WalkRun walk(World& world, const Paths& paths, const std::string& name, double s
   env["PATH"] = "/usr/bin:/bin";
   env["LANG"] = "C.UTF-8";
   env["HOME"] = folder.string();
+  if (withoutFlush) env["LD_PRELOAD"] = (paths.bench / "libno_flush_shim.so").string();
   world.platform.server().clearRequests();
   WalkRun run;
   run.usage = runMeasured({(folder / "morvane").string()}, env, folder, folder / "console.log", kClosingLine);
@@ -324,140 +328,186 @@ std::vector<double> figuresOf(const fs::path& log) {
   return figures;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int rounds = 3;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: walk_bench [--rounds N]\n");
-      return 2;
-    }
-  }
-  Paths paths;
-  paths.binaries = MORVANE_BIN_DIR;
-  paths.bench = MORVANE_BENCH_DIR;
-  paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
-  fs::create_directories(paths.scratch);
-  paths.trustStore = writeTrustStore(paths.scratch);
-  const std::map<std::string, std::string> plainEnv = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
-
-  World whole(1000, 2);
-  World paced(100, 2);
-  World many(50, 200);
-  constexpr double kPacedSleep = 0.05;
-
-  std::vector<double> ourCpu, floorCpu, pythonCpu, ourPeak, pythonPeak, pacingRatio, manyCpu, manyPeak, manyThreads;
+// Every round's figures.
+struct Figures {
+  std::vector<double> ourCpu, unflushedCpu, floorCpu, pythonCpu, ourPeak, pythonPeak;
+  std::vector<double> pacedBetween, pacedRequired, pacedInRequests, pacedWalk, pacingRatio, unflushedPacingRatio;
+  std::vector<double> manyCpu, manyPeak, manyThreads;
   std::vector<double> listSeconds, listPeak, listPython, rewriteFlushed, rewriteUnflushed;
-  std::size_t requestsPerWalk = 0, manyRequests = 0, pacedRequests = 0;
-  std::vector<double> pacedBetween, pacedRequired, pacedInRequests, pacedWalk;
-  bool allOk = true;
-  const auto check = [&](bool ok, const std::string& what) {
-    if (!ok) {
-      std::fprintf(stderr, "walk_bench: %s did not run as it should (its files are in %s)\n", what.c_str(),
-                   paths.scratch.c_str());
-      allOk = false;
-    }
-  };
+  std::size_t requestsPerWalk = 0, pacedRequests = 0, manyRequests = 0;
+};
 
-  for (int round = 1; round <= rounds; ++round) {
-    std::fprintf(stderr, "round %d of %d: whole walk", round, rounds);
-    const WalkRun run = walk(whole, paths, "whole", 0, false);
+class Bench {
+ public:
+  explicit Bench(Paths paths) : paths_(std::move(paths)) {}
+
+  // 1 and 2: the walk, then the floor and Python on its requests.
+  void walkAndReplays(bool withPython) {
+    std::fprintf(stderr, " whole walk");
+    const WalkRun run = walk(whole_, paths_, "whole", 0, false);
     check(run.usage.ok && run.joins == 2000u, "the 1000 x 2 walk");
     const double count = static_cast<double>(run.requests.size());
-    requestsPerWalk = run.requests.size();
-    ourCpu.push_back(run.usage.cpu() / count * 1000);
-    ourPeak.push_back(run.usage.peakMegabytes);
+    figures_.requestsPerWalk = run.requests.size();
+    figures_.ourCpu.push_back(run.usage.cpu() / count * 1000);
+    figures_.ourPeak.push_back(run.usage.peakMegabytes);
     const fs::path replay =
-        writeRequests(run.requests, whole.platform.server().baseUrl(), paths.scratch / "requests.jsonl");
+        writeRequests(run.requests, whole_.platform.server().baseUrl(), paths_.scratch / "requests.jsonl");
+
+    std::fprintf(stderr, ", without the flush");
+    const WalkRun unflushed = walk(whole_, paths_, "whole-unflushed", 0, false, true);
+    check(unflushed.usage.ok && unflushed.joins == 2000u, "the 1000 x 2 walk without the flush");
+    figures_.unflushedCpu.push_back(unflushed.usage.cpu() / static_cast<double>(unflushed.requests.size()) * 1000);
 
     std::fprintf(stderr, ", floor");
-    const Usage floor = runMeasured({(paths.bench / "curl_floor").string(), replay.string(), paths.trustStore.string()},
-                                    plainEnv, paths.scratch, paths.scratch / "floor.log");
+    const Usage floor =
+        runMeasured({(paths_.bench / "curl_floor").string(), replay.string(), paths_.trustStore.string()}, plainEnv(),
+                    paths_.scratch, paths_.scratch / "floor.log");
     check(floor.ok, "curl_floor");
-    floorCpu.push_back(floor.cpu() / count * 1000);
+    figures_.floorCpu.push_back(floor.cpu() / count * 1000);
+    if (!withPython) return;
 
     std::fprintf(stderr, ", python");
-    const Usage python = runMeasured(
-        {"/usr/bin/python3", (sourceBench() / "stdlib_client.py").string(), replay.string(), paths.trustStore.string()},
-        plainEnv, paths.scratch, paths.scratch / "python.log");
+    const Usage python = runMeasured({"/usr/bin/python3", (sourceBench() / "stdlib_client.py").string(),
+                                      replay.string(), paths_.trustStore.string()},
+                                     plainEnv(), paths_.scratch, paths_.scratch / "python.log");
     check(python.ok, "stdlib_client.py");
-    pythonCpu.push_back(python.cpu() / count * 1000);
-    pythonPeak.push_back(python.peakMegabytes);
+    figures_.pythonCpu.push_back(python.cpu() / count * 1000);
+    figures_.pythonPeak.push_back(python.peakMegabytes);
+  }
 
-    std::fprintf(stderr, ", pacing");
-    const WalkRun pacedRun = walk(paced, paths, "paced", kPacedSleep, false);
-    check(pacedRun.usage.ok && pacedRun.joins == 200u, "the paced walk");
-    const Pacing pacing = pacingOf(pacedRun.requests, paced.shopCount, kPacedSleep);
-    pacedBetween.push_back(pacing.between);
-    pacedRequired.push_back(pacing.required);
-    pacedInRequests.push_back(pacing.inRequests);
-    pacedWalk.push_back(pacing.walk);
-    pacedRequests = pacedRun.requests.size();
-    pacingRatio.push_back(pacing.between / pacing.required);
+  // 3.
+  void pacing() {
+    std::fprintf(stderr, " pacing");
+    const WalkRun run = walk(paced_, paths_, "paced", kPacedSleep, false);
+    check(run.usage.ok && run.joins == 200u, "the paced walk");
+    const Pacing pacing = pacingOf(run.requests, paced_.shopCount, kPacedSleep);
+    figures_.pacedBetween.push_back(pacing.between);
+    figures_.pacedRequired.push_back(pacing.required);
+    figures_.pacedInRequests.push_back(pacing.inRequests);
+    figures_.pacedWalk.push_back(pacing.walk);
+    figures_.pacingRatio.push_back(pacing.between / pacing.required);
+    figures_.pacedRequests = run.requests.size();
 
-    std::fprintf(stderr, ", 200 accounts");
-    const WalkRun manyRun = walk(many, paths, "many", 0, true);
-    check(manyRun.usage.ok && manyRun.joins == 10000u, "the 200-account walk");
-    manyRequests = manyRun.requests.size();
-    manyCpu.push_back(manyRun.usage.cpu() / static_cast<double>(manyRequests) * 1000);
-    manyPeak.push_back(manyRun.usage.peakMegabytes);
-    manyThreads.push_back(manyRun.usage.peakThreads);
+    std::fprintf(stderr, ", without the flush");
+    const WalkRun unflushed = walk(paced_, paths_, "paced-unflushed", kPacedSleep, false, true);
+    check(unflushed.usage.ok && unflushed.joins == 200u, "the paced walk without the flush");
+    const Pacing unflushedPacing = pacingOf(unflushed.requests, paced_.shopCount, kPacedSleep);
+    figures_.unflushedPacingRatio.push_back(unflushedPacing.between / unflushedPacing.required);
+  }
 
-    std::fprintf(stderr, ", shop list");
-    const Usage list = runMeasured({(paths.bench / "shop_list_bench").string(), "--figures"}, plainEnv, paths.scratch,
-                                   paths.scratch / "list.log");
-    const auto listFigures = figuresOf(paths.scratch / "list.log");
+  // 4.
+  void manyAccounts() {
+    std::fprintf(stderr, " 200 accounts");
+    const WalkRun run = walk(many_, paths_, "many", 0, true);
+    check(run.usage.ok && run.joins == 10000u, "the 200-account walk");
+    figures_.manyRequests = run.requests.size();
+    figures_.manyCpu.push_back(run.usage.cpu() / static_cast<double>(run.requests.size()) * 1000);
+    figures_.manyPeak.push_back(run.usage.peakMegabytes);
+    figures_.manyThreads.push_back(run.usage.peakThreads);
+  }
+
+  // 5.
+  void scale() {
+    std::fprintf(stderr, " shop list");
+    const Usage list = runMeasured({(paths_.bench / "shop_list_bench").string(), "--figures"}, plainEnv(),
+                                   paths_.scratch, paths_.scratch / "list.log");
+    const auto listFigures = figuresOf(paths_.scratch / "list.log");
     check(list.ok && listFigures.size() >= 4, "shop_list_bench");
     if (listFigures.size() >= 4) {
-      listSeconds.push_back(listFigures[0]);
-      listPeak.push_back(listFigures[1]);
-      listPython.push_back(listFigures[2] / listFigures[0]);
+      figures_.listSeconds.push_back(listFigures[0]);
+      figures_.listPeak.push_back(listFigures[1]);
+      figures_.listPython.push_back(listFigures[2] / listFigures[0]);
     }
-
-    std::fprintf(stderr, ", record\n");
+    std::fprintf(stderr, ", record");
     for (const bool flushed : {true, false}) {
-      auto env = plainEnv;
-      if (!flushed) env["LD_PRELOAD"] = (paths.bench / "libno_flush_shim.so").string();
+      auto env = plainEnv();
+      if (!flushed) env["LD_PRELOAD"] = (paths_.bench / "libno_flush_shim.so").string();
       const Usage record =
-          runMeasured({(paths.bench / "record_bench").string()}, env, paths.scratch, paths.scratch / "record.log");
-      const auto figures = figuresOf(paths.scratch / "record.log");
+          runMeasured({(paths_.bench / "record_bench").string()}, env, paths_.scratch, paths_.scratch / "record.log");
+      const auto figures = figuresOf(paths_.scratch / "record.log");
       check(record.ok && !figures.empty(), "record_bench");
-      if (!figures.empty()) (flushed ? rewriteFlushed : rewriteUnflushed).push_back(figures[0]);
+      if (!figures.empty()) (flushed ? figures_.rewriteFlushed : figures_.rewriteUnflushed).push_back(figures[0]);
     }
   }
 
-  const double ours = median(ourCpu), floor = median(floorCpu), python = median(pythonCpu);
-  const double toFloor = ours / floor, pythonTimes = python / ours;
-  const double peakTimes = median(pythonPeak) / median(ourPeak);
-  const double paceRatio = median(pacingRatio);
-  const double manyRatio = median(manyCpu) / ours;
-  std::vector<Row> rows = {
-      {"1. whole walk, 1000 shops x 2 accounts (" + std::to_string(requestsPerWalk) + " requests)",
-       format("%.3f ms CPU/request; bare libcurl %.3f", ours, floor), "<= 1.15x the floor",
-       format("%.2fx ", toFloor) + verdict(toFloor <= 1.15)},
-      {"2. the same requests, Python stdlib (new TLS context each)",
-       format("%.3f ms CPU/request, peak %.1f MB; ours peak %.1f MB", python, median(pythonPeak), median(ourPeak)),
-       ">= 15x CPU, >= 3x memory",
-       format("%.1fx CPU, %.1fx memory ", pythonTimes, peakTimes) + verdict(pythonTimes >= 15 && peakTimes >= 3)},
-      {"3. pacing, sleepNum 0.05, 100 shops x 2 accounts (" + std::to_string(pacedRequests) + " requests)",
-       format("%.3f s between requests, pauses required %.3f s", median(pacedBetween), median(pacedRequired)) +
-           format(" (walk %.3f s, %.3f s in requests)", median(pacedWalk), median(pacedInRequests)),
-       "within 2%", format("%+.2f%% ", (paceRatio - 1) * 100) + verdict(paceRatio >= 0.98 && paceRatio <= 1.02)},
-      {"4. concurrent, 200 accounts x 50 shops (" + std::to_string(manyRequests) + " requests)",
-       format("peak %.0f threads, %.1f MB, %.3f ms CPU/request", median(manyThreads), median(manyPeak),
-              median(manyCpu)),
-       "<= 64 MB, <= 1.2x the walk's CPU",
-       format("%.2fx ", manyRatio) + verdict(median(manyPeak) <= 64 && manyRatio <= 1.2)},
-      {"5a. million-line shop list", format("%.3f s, peak %.1f MB", median(listSeconds), median(listPeak)),
-       "keep 0.31 s, 45.6 MB", format("%.1fx faster than Python", median(listPython))},
-      {"5b. progress-record rewrite, 1000 accounts",
-       format("%.3f ms with the flush, %.3f ms without", median(rewriteFlushed), median(rewriteUnflushed)),
-       "< 1 ms without the flush", verdict(median(rewriteUnflushed) < 1)},
-  };
+  const Figures& figures() const { return figures_; }
+  bool allOk() const { return allOk_; }
 
+ private:
+  static constexpr double kPacedSleep = 0.05;
+
+  static std::map<std::string, std::string> plainEnv() { return {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}}; }
+
+  void check(bool ok, const std::string& what) {
+    if (ok) return;
+    std::fprintf(stderr, "\nwalk_bench: %s did not run as it should (its files are in %s)\n", what.c_str(),
+                 paths_.scratch.c_str());
+    allOk_ = false;
+  }
+
+  Paths paths_;
+  World whole_{1000, 2};
+  World paced_{100, 2};
+  World many_{50, 200};
+  Figures figures_;
+  bool allOk_ = true;
+};
+
+std::vector<Row> tableRows(const Figures& f, const std::string& wanted) {
+  const auto has = [&](char item) { return wanted.find(item) != std::string::npos; };
+  std::vector<Row> rows;
+  const double ours = median(f.ourCpu);
+  if (has('1')) {
+    const double floor = median(f.floorCpu), toFloor = ours / floor;
+    rows.push_back({"1. whole walk, 1000 shops x 2 accounts (" + std::to_string(f.requestsPerWalk) + " requests)",
+                    format("%.3f ms CPU/request; bare libcurl %.3f", ours, floor), "<= 1.15x the floor",
+                    format("%.2fx ", toFloor) + verdict(toFloor <= 1.15)});
+    rows.push_back({"   the same walk without the flush to disk (shown apart)",
+                    format("%.3f ms CPU/request", median(f.unflushedCpu)), "",
+                    format("%.2fx", median(f.unflushedCpu) / floor)});
+  }
+  if (has('2')) {
+    const double cpuTimes = median(f.pythonCpu) / ours, peakTimes = median(f.pythonPeak) / median(f.ourPeak);
+    rows.push_back(
+        {"2. the same requests, Python stdlib (new TLS context each)",
+         format("%.3f ms CPU/request, peak %.1f MB; ours peak %.1f MB", median(f.pythonCpu), median(f.pythonPeak),
+                median(f.ourPeak)),
+         ">= 15x CPU, >= 3x memory",
+         format("%.1fx CPU, %.1fx memory ", cpuTimes, peakTimes) + verdict(cpuTimes >= 15 && peakTimes >= 3)});
+  }
+  if (has('3')) {
+    const double ratio = median(f.pacingRatio);
+    rows.push_back(
+        {"3. pacing, sleepNum 0.05, 100 shops x 2 accounts (" + std::to_string(f.pacedRequests) + " requests)",
+         format("%.3f s between requests, pauses required %.3f s", median(f.pacedBetween), median(f.pacedRequired)) +
+             format(" (walk %.3f s, %.3f s in requests)", median(f.pacedWalk), median(f.pacedInRequests)),
+         "within 2%", format("%+.2f%% ", (ratio - 1) * 100) + verdict(ratio >= 0.98 && ratio <= 1.02)});
+    rows.push_back({"   the same walk without the flush to disk (shown apart)", "", "",
+                    format("%+.2f%%", (median(f.unflushedPacingRatio) - 1) * 100)});
+  }
+  if (has('4')) {
+    const bool compared = has('1');
+    const double ratio = compared ? median(f.manyCpu) / ours : 0;
+    rows.push_back({"4. concurrent, 200 accounts x 50 shops (" + std::to_string(f.manyRequests) + " requests)",
+                    format("peak %.0f threads, %.1f MB, %.3f ms CPU/request", median(f.manyThreads), median(f.manyPeak),
+                           median(f.manyCpu)),
+                    "<= 64 MB, <= 1.2x the walk's CPU",
+                    (compared ? format("%.2fx ", ratio) : std::string("(walk not run) ")) +
+                        verdict(median(f.manyPeak) <= 64 && (!compared || ratio <= 1.2))});
+  }
+  if (has('5')) {
+    rows.push_back({"5a. million-line shop list",
+                    format("%.3f s, peak %.1f MB", median(f.listSeconds), median(f.listPeak)), "keep 0.31 s, 45.6 MB",
+                    format("%.1fx faster than Python", median(f.listPython))});
+    rows.push_back(
+        {"5b. progress-record rewrite, 1000 accounts",
+         format("%.3f ms with the flush, %.3f ms without", median(f.rewriteFlushed), median(f.rewriteUnflushed)),
+         "< 1 ms without the flush", verdict(median(f.rewriteUnflushed) < 1)});
+  }
+  return rows;
+}
+
+void printTable(const std::vector<Row>& rows, int rounds) {
   std::size_t widths[3] = {0, 0, 0};
   for (const Row& row : rows) {
     widths[0] = std::max(widths[0], row.what.size());
@@ -469,6 +519,43 @@ int main(int argc, char** argv) {
     std::printf("%-*s | %-*s | %-*s | %s\n", static_cast<int>(widths[0]), row.what.c_str(), static_cast<int>(widths[1]),
                 row.figure.c_str(), static_cast<int>(widths[2]), row.goal.c_str(), row.result.c_str());
   }
-  if (allOk) fs::remove_all(paths.scratch);
-  return allOk ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  std::string wanted = "12345";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      wanted = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: walk_bench [--rounds N] [--only 12345]\n");
+      return 2;
+    }
+  }
+  const auto has = [&](char item) { return wanted.find(item) != std::string::npos; };
+  if (has('2')) wanted += '1';  // Python replays the walk's requests
+
+  Paths paths;
+  paths.binaries = MORVANE_BIN_DIR;
+  paths.bench = MORVANE_BENCH_DIR;
+  paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
+  fs::create_directories(paths.scratch);
+  paths.trustStore = writeTrustStore(paths.scratch);
+  const fs::path scratch = paths.scratch;
+  Bench bench(std::move(paths));
+  for (int round = 1; round <= rounds; ++round) {
+    std::fprintf(stderr, "round %d of %d:", round, rounds);
+    if (has('1')) bench.walkAndReplays(has('2'));
+    if (has('3')) bench.pacing();
+    if (has('4')) bench.manyAccounts();
+    if (has('5')) bench.scale();
+    std::fprintf(stderr, "\n");
+  }
+  printTable(tableRows(bench.figures(), wanted), rounds);
+  if (bench.allOk()) fs::remove_all(scratch);
+  return bench.allOk() ? 0 : 1;
 }

@@ -287,8 +287,17 @@ void HttpsServer::post(const std::string& pattern, Handler handler) {
 }
 
 void HttpsServer::start() {
+  socket_t listening = -1;
+  server_->set_socket_options([&listening](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listening = socket;
+  });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("sandbox server: no free port");
+  // cpp-httplib listens with a queue of five; hundreds of accounts connect
+  // at once in concurrent mode, and a full queue would drop their
+  // connections. Listening again only lengthens the queue.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::yield();
 }
