@@ -86,6 +86,10 @@ Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::stri
   args.push_back(nullptr);
   envs.push_back(nullptr);
 
+  // The read end sees its end once the child has replaced itself with the
+  // program: until then /proc shows this process's copied memory.
+  int execed[2];
+  if (pipe2(execed, O_CLOEXEC) != 0) return {};
   const auto start = SteadyClock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -98,6 +102,11 @@ Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::stri
     execve(args[0], args.data(), envs.data());
     _exit(127);
   }
+  close(execed[1]);
+  char ignored = 0;
+  while (read(execed[0], &ignored, 1) > 0) {
+  }
+  close(execed[0]);
   Usage usage;
   std::ifstream reader;
   std::string seen;
