@@ -10,14 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "net/curl_http_client.h"
-#include "sandbox/authority.h"
 #include "sandbox/https_server.h"
+#include "testkit/trust.h"
 
 namespace {
 
@@ -62,17 +60,7 @@ int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / ("morvane-bench-ca-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string bundle = (folder / "bundle.pem").string();
-  {
-    std::ofstream out(bundle);
-    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
-    std::ifstream test(morvane::sandbox::throwawayAuthority().caFile);
-    out << system.rdbuf() << test.rdbuf();
-  }
-  int certificates = 0;
-  {
-    std::ifstream in(bundle);
-    for (std::string line; std::getline(in, line);) certificates += line == "-----BEGIN CERTIFICATE-----";
-  }
+  const int certificates = morvane::testkit::writeSystemStoreWithTestAuthority(bundle);
 
   morvane::sandbox::HttpsServer server;
   server.get("/ping", [](const httplib::Request&, httplib::Response& response) {

@@ -20,17 +20,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "sandbox/authority.h"
 #include "sandbox/platform.h"
+#include "testkit/trust.h"
 #include "text/percent.h"
 
 namespace {
@@ -38,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane;
 using namespace std::chrono_literals;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr char kClosingLine[] = "进程睡眠10分钟后自动退出";
 constexpr long long kBeans = 20;
@@ -47,7 +44,6 @@ constexpr long long kBeans = 20;
 struct Usage {
   double user = 0;  // seconds
   double system = 0;
-  double wall = 0;
   double peakMegabytes = 0;
   int peakThreads = 0;
   bool ok = false;
@@ -90,7 +86,6 @@ Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::stri
   // program: until then /proc shows this process's copied memory.
   int execed[2];
   if (pipe2(execed, O_CLOEXEC) != 0) return {};
-  const auto start = SteadyClock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int input = open("/dev/null", O_RDONLY);
@@ -115,7 +110,6 @@ Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::stri
     int status = 0;
     rusage used{};
     if (wait4(pid, &status, WNOHANG, &used) == pid) {
-      usage.wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
       usage.user = static_cast<double>(used.ru_utime.tv_sec) + static_cast<double>(used.ru_utime.tv_usec) / 1e6;
       usage.system = static_cast<double>(used.ru_stime.tv_sec) + static_cast<double>(used.ru_stime.tv_usec) / 1e6;
       const bool exited = WIFEXITED(status) || (interrupted && WIFSIGNALED(status));
@@ -170,7 +164,6 @@ struct World {
 struct Paths {
   fs::path binaries;  // the build's bin/ folder
   fs::path bench;     // the build's bench/ folder
-  fs::path source;    // the source tree's bench/ folder
   fs::path scratch;
   fs::path trustStore;
 };
@@ -317,17 +310,6 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
 std::string verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 fs::path sourceBench() { return fs::path(MORVANE_SOURCE_DIR) / "bench"; }
-
-// The system's trust store and the loopback authority in one PEM file, as a
-// user's SSL_CERT_FILE would hold.
-fs::path writeTrustStore(const fs::path& scratch) {
-  const fs::path file = scratch / "trust-store.pem";
-  std::ofstream out(file);
-  std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
-  std::ifstream test(sandbox::throwawayAuthority().caFile);
-  out << system.rdbuf() << test.rdbuf();
-  return file;
-}
 
 // The figures of a bench program's output line.
 std::vector<double> figuresOf(const fs::path& log) {
@@ -553,7 +535,8 @@ int main(int argc, char** argv) {
   paths.bench = MORVANE_BENCH_DIR;
   paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
   fs::create_directories(paths.scratch);
-  paths.trustStore = writeTrustStore(paths.scratch);
+  paths.trustStore = paths.scratch / "trust-store.pem";
+  testkit::writeSystemStoreWithTestAuthority(paths.trustStore.string());
   const fs::path scratch = paths.scratch;
   Bench bench(std::move(paths));
   for (int round = 1; round <= rounds; ++round) {

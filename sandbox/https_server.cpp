@@ -303,7 +303,6 @@ void HttpsServer::start() {
 }
 
 std::size_t HttpsServer::record(RecordedRequest request) {
-  request.arrived = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
   requests_.push_back(std::move(request));
   return requests_.size() - 1;

@@ -27,10 +27,9 @@ struct RecordedRequest {
   std::string rawQuery;
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
   std::string body;
-  // When the connection was taken up (before the handshake), when the whole
-  // request had been read, and when the answer had been sent.
+  // When the connection was taken up (before the handshake) and when the
+  // answer had been sent.
   std::chrono::steady_clock::time_point connected;
-  std::chrono::steady_clock::time_point arrived;
   std::chrono::steady_clock::time_point answered;
 
   // The first header of that name (any letter case), or "".

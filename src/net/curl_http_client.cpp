@@ -158,7 +158,7 @@ void* CurlHttpClient::trustStore() {
       const char* builtIn = curl_version_info(CURLVERSION_NOW)->cainfo;
       if (builtIn != nullptr) file = builtIn;
     }
-    if (!file.empty() && getenv("XX_NOSHARE") == nullptr) trustStore_ = loadTrustStore(file);
+    if (!file.empty()) trustStore_ = loadTrustStore(file);
   });
   return trustStore_;
 }
