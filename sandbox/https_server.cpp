@@ -293,10 +293,11 @@ void HttpsServer::start() {
     listening = socket;
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
+  server_->set_socket_options(httplib::default_socket_options);  // the hook above refers to a local
   if (port_ <= 0) throw std::runtime_error("sandbox server: no free port");
-  // cpp-httplib listens with a queue of five; hundreds of accounts connect
-  // at once in concurrent mode, and a full queue would drop their
-  // connections. Listening again only lengthens the queue.
+  // cpp-httplib listens with a queue of five, fixed in the compiled library;
+  // hundreds of accounts connect at once in concurrent mode, and a full
+  // queue would drop their connections. Listening again only lengthens it.
   if (listening >= 0) ::listen(listening, SOMAXCONN);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::yield();
