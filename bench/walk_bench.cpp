@@ -146,7 +146,7 @@ double median(std::vector<double> values) {
 // A loopback platform with `shops` shops that all give kBeans beans and
 // `accounts` accounts with their nicknames.
 struct World {
-  World(int shops, int accounts) : shopCount(shops) {
+  World(int shops, int accounts) : shopCount(shops), accountCount(accounts) {
     shopIds = platform.addBeanShops(shops, kBeans) + "\n";
     for (int i = 1; i <= accounts; ++i) {
       const sandbox::PlatformAccount account{"jd_bench_" + std::to_string(i), "用户" + std::to_string(i)};
@@ -157,6 +157,7 @@ struct World {
   }
   sandbox::SandboxPlatform platform;
   int shopCount;
+  int accountCount;
   std::string shopIds;
   std::string cookies;
 };
@@ -171,7 +172,9 @@ struct Paths {
 struct WalkRun {
   Usage usage;
   std::vector<sandbox::RecordedRequest> requests;
-  std::size_t joins = 0;
+  // Ran to its end, with every join the world offers and every request
+  // the walk makes there: a refused connection fails no walk by itself.
+  bool complete = false;
 };
 
 // One run of the real program over the world, in a folder of its own.
@@ -200,7 +203,14 @@ WalkRun walk(World& world, const Paths& paths, const std::string& name, double s
   WalkRun run;
   run.usage = runMeasured({(folder / "morvane").string()}, env, folder, folder / "console.log", kClosingLine);
   run.requests = world.platform.server().requests();
-  run.joins = world.platform.calls("bindWithVender").size();
+  // The notice and one account check each, then at every shop a vendor
+  // look-up and a join for each account, and one offer query for them all
+  // or one each in concurrent mode.
+  const auto shops = static_cast<std::size_t>(world.shopCount);
+  const auto accounts = static_cast<std::size_t>(world.accountCount);
+  const std::size_t requests = 1 + accounts + shops * (concurrent ? 3 * accounts : 2 * accounts + 1);
+  run.complete = run.usage.ok && world.platform.calls("bindWithVender").size() == shops * accounts &&
+                 run.requests.size() == requests;
   return run;
 }
 
@@ -336,7 +346,7 @@ class Bench {
   void walkAndReplays(bool withPython) {
     std::fprintf(stderr, " whole walk");
     const WalkRun run = walk(whole_, paths_, "whole", 0, false);
-    check(run.usage.ok && run.joins == 2000u, "the 1000 x 2 walk");
+    check(run.complete, "the 1000 x 2 walk");
     const double count = static_cast<double>(run.requests.size());
     figures_.requestsPerWalk = run.requests.size();
     figures_.ourCpu.push_back(run.usage.cpu() / count * 1000);
@@ -346,7 +356,7 @@ class Bench {
 
     std::fprintf(stderr, ", without the flush");
     const WalkRun unflushed = walk(whole_, paths_, "whole-unflushed", 0, false, true);
-    check(unflushed.usage.ok && unflushed.joins == 2000u, "the 1000 x 2 walk without the flush");
+    check(unflushed.complete, "the 1000 x 2 walk without the flush");
     figures_.unflushedCpu.push_back(unflushed.usage.cpu() / static_cast<double>(unflushed.requests.size()) * 1000);
 
     std::fprintf(stderr, ", floor");
@@ -370,7 +380,7 @@ class Bench {
   void pacing() {
     std::fprintf(stderr, " pacing");
     const WalkRun run = walk(paced_, paths_, "paced", kPacedSleep, false);
-    check(run.usage.ok && run.joins == 200u, "the paced walk");
+    check(run.complete, "the paced walk");
     const Pacing pacing = pacingOf(run.requests, paced_.shopCount, kPacedSleep);
     figures_.pacedBetween.push_back(pacing.between);
     figures_.pacedRequired.push_back(pacing.required);
@@ -381,7 +391,7 @@ class Bench {
 
     std::fprintf(stderr, ", without the flush");
     const WalkRun unflushed = walk(paced_, paths_, "paced-unflushed", kPacedSleep, false, true);
-    check(unflushed.usage.ok && unflushed.joins == 200u, "the paced walk without the flush");
+    check(unflushed.complete, "the paced walk without the flush");
     const Pacing unflushedPacing = pacingOf(unflushed.requests, paced_.shopCount, kPacedSleep);
     figures_.unflushedPacingRatio.push_back(unflushedPacing.between / unflushedPacing.required);
   }
@@ -390,7 +400,7 @@ class Bench {
   void manyAccounts() {
     std::fprintf(stderr, " 200 accounts");
     const WalkRun run = walk(many_, paths_, "many", 0, true);
-    check(run.usage.ok && run.joins == 10000u, "the 200-account walk");
+    check(run.complete, "the 200-account walk");
     figures_.manyRequests = run.requests.size();
     figures_.manyCpu.push_back(run.usage.cpu() / static_cast<double>(run.requests.size()) * 1000);
     figures_.manyPeak.push_back(run.usage.peakMegabytes);
