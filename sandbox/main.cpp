@@ -5,8 +5,8 @@
 // Serves the scenario's platform, the maker's notice and published list and
 // the four push services on 127.0.0.1 (free ports, a throwaway certificate
 // authority), prints the environment a run needs as shell lines (or writes
-// them to FILE), shows every push that arrives, and stops cleanly on SIGINT
-// or SIGTERM. Without SCENARIO it plays the demo world installed beside it.
+// them to FILE), shows every push that arrives, and stops cleanly on SIGINT,
+// SIGTERM or SIGHUP. Without SCENARIO it plays the demo world installed beside it.
 #include <pthread.h>
 #include <signal.h>
 
@@ -132,11 +132,12 @@ int serve(const Options& options, const sigset_t& stopSignals) {
   } else {
     std::cout << lines;
   }
-  std::cout << "# serving until SIGINT or SIGTERM\n" << std::flush;
+  std::cout << "# serving until SIGINT, SIGTERM or SIGHUP\n" << std::flush;
 
   int signal = 0;
   sigwait(&stopSignals, &signal);
-  std::cout << "# morvane-sandbox: stopped (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << ")\n" << std::flush;
+  const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+  std::cout << "# morvane-sandbox: stopped (" << name << ")\n" << std::flush;
   // The environment names a certificate that goes with this process.
   if (options.envFile) {
     std::error_code ignored;
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);  // a closed terminal: the keys must still go
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     return serve(*options, stopSignals);

@@ -1,14 +1,15 @@
 #include "sandbox/scenario.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
-#include <sstream>
 
+#include "sys/files.h"
 #include "text/json_depth.h"
 
 namespace morvane::sandbox {
 namespace {
+
+// Far above any scenario a person writes.
+constexpr std::uintmax_t kMaxScenarioBytes = std::uintmax_t{64} << 20;
 
 // Reads one value of the document, naming its place in every error.
 class Reader {
@@ -206,11 +207,13 @@ Scenario parseScenario(const std::string& text, const std::string& name) {
 }
 
 Scenario readScenario(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScenarioError(file.string() + ": cannot be read");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ScenarioError(file.string() + ": cannot be read");
-  return parseScenario(text, file.string());
+  std::string error;
+  sys::ReadFault fault = sys::ReadFault::None;
+  const auto text = sys::readFile(sys::utf8FromPath(file), error, kMaxScenarioBytes, &fault);
+  if (fault == sys::ReadFault::NotRegularFile) throw ScenarioError(file.string() + ": is not a regular file");
+  if (fault == sys::ReadFault::TooLarge) throw ScenarioError(file.string() + ": is larger than a scenario can be");
+  if (!text) throw ScenarioError(file.string() + ": cannot be read");
+  return parseScenario(*text, file.string());
 }
 
 void play(const Scenario& scenario, SandboxPlatform& platform) {

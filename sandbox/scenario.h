@@ -28,6 +28,7 @@ class ScenarioError : public std::runtime_error {
 
 // Reads and checks a scenario; `name` is how errors name the source.
 Scenario parseScenario(const std::string& text, const std::string& name);
+// A path that is no regular file (a folder, a pipe) fails with its name.
 Scenario readScenario(const std::filesystem::path& file);
 
 // Puts the scenario's accounts, shops, notice and list on the platform.

@@ -43,8 +43,8 @@ int main(int, char** argv) {
   std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
   try {
-    startUp = settings::startUp(sys::programPath(argv[0] != nullptr ? argv[0] : ""), sys::environmentVariable, console,
-                                clock);
+    startUp.emplace(settings::startUp(sys::programPath(argv[0] != nullptr ? argv[0] : ""), sys::environmentVariable,
+                                      console, clock));
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = push::notifyMode(startUp->settings);

@@ -3,27 +3,32 @@
 #include <istream>
 #include <ostream>
 
+#include "text/printable.h"
+
 namespace morvane::console {
 
 Console::Console(std::ostream& out, std::istream& in) : out_(out), in_(in) {}
 
 void Console::print(std::string_view text) {
+  const std::string shown = text::printable(text, text::Layout::Keep);
   std::lock_guard lock(outputMutex_);
-  out_ << text << '\n';
+  out_ << shown << '\n';
   out_.flush();
 }
 
 void Console::write(std::string_view text) {
+  const std::string shown = text::printable(text, text::Layout::Keep);
   std::lock_guard lock(outputMutex_);
-  out_ << text;
+  out_ << shown;
   out_.flush();
 }
 
 void Console::message(std::string_view text) {
-  print(text);
+  const std::string shown = text::printable(text, text::Layout::Keep);
+  print(shown);
   std::lock_guard lock(reportMutex_);
   report_ += '\n';
-  report_ += text;
+  report_ += shown;
 }
 
 void Console::printinfo(std::string_view text, bool shown) {

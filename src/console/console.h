@@ -1,6 +1,8 @@
 // The console and the run report (message_info). Output and the one input
 // line go through the streams given at construction, so tests capture and
-// feed them. Safe from any thread: each call writes whole under one lock (lines
+// feed them. Every text passes the printable filter on its way out (and into
+// the report), whoever made it: a control sequence from outside never
+// reaches the terminal. Safe from any thread: each call writes whole under one lock (lines
 // of different threads may follow each other in any order, but never tear),
 // and the report has its own lock.
 #pragma once

@@ -16,6 +16,7 @@ enum class ExitCode : int {
   NoValidAccount = 3,    // no account passed the check
   NoAnswerAtPrompt = 3,  // the all-done prompt got no usable answer
   NoCookieSegment = 4,   // the cookie text holds no usable segment
+  AnotherRun = 5,        // another run works in this folder
   Interrupted = 130,     // Ctrl+C outside a waiting point
   MakerStopped = 666,    // the maker's notice stops the run, or cannot be read
   NoRemoteShopList = 999,

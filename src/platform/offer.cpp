@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/jsonp.h"
@@ -87,7 +88,11 @@ long long beansOf(const Json& rule) {
 long long activityOf(const Json& rule) {
   const Json* activity = memberAt(rule, {"interestsInfo", "activityId"});
   if (activity == nullptr) throw std::runtime_error("入会礼包规则缺少 activityId");
-  if (!activity->is_number_integer()) throw std::runtime_error("activityId 不是整数：" + displayText(*activity));
+  const bool fits =
+      activity->is_number_unsigned()
+          ? activity->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max())
+          : activity->is_number_integer();
+  if (!fits) throw std::runtime_error("activityId 不是整数：" + displayText(*activity));
   return activity->get<long long>();
 }
 
@@ -155,10 +160,17 @@ OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord
     decision.verdict = OfferVerdict::BelowThreshold;
   } else if (card.openCardStatus == 1) {
     decision.verdict = OfferVerdict::AlreadyMember;
-  } else {
+  } else if (decision.activityId > kLastActivityCode) {
     decision.verdict = OfferVerdict::Join;
+  } else {
+    decision.verdict = OfferVerdict::NotAnActivity;
   }
   return decision;
+}
+
+bool passesToNextAccount(const OfferDecision& decision) {
+  return decision.verdict == OfferVerdict::AlreadyMember ||
+         (decision.verdict == OfferVerdict::NotAnActivity && decision.activityId == 1);
 }
 
 }  // namespace morvane::platform

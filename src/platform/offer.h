@@ -35,8 +35,13 @@ enum class OfferVerdict {
   BelowThreshold,  // the first bean gift is below the threshold
   RecordOnly,      // onlyRecord: recorded, never joined
   AlreadyMember,   // reaches the threshold, but the account is a member already
-  Join,            // reaches the threshold: join through activityId
+  NotAnActivity,   // reaches the threshold, but the id is no real activity (10 or below)
+  Join,            // reaches the threshold: join through activityId (above 10)
 };
+
+// Activity ids above this are real activities; 0, 1 and 2 are the codes of
+// the offer pair, and the ids between them and below zero mean nothing.
+inline constexpr long long kLastActivityCode = 10;
 
 struct OfferDecision {
   OfferVerdict verdict = OfferVerdict::NoGifts;
@@ -57,8 +62,14 @@ CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& 
 // counts. Throws std::runtime_error, with the console line, for a rule list
 // that cannot be read (a rule without a prize name before the bean gift, a
 // bean count that is no whole number from 0 to kMaxGiftBeans, an activity id
-// that is no whole number).
+// that is no whole number a 64-bit signed number holds).
 OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord);
+
+// True when the decision passes the shop on to the next account in
+// single-account mode, which then queries again: the account is a member
+// already, or the activity id is the member code 1 itself. Every other
+// decision without a join ends the shop's turns.
+bool passesToNextAccount(const OfferDecision& decision);
 
 // The shop's join address and the card's cancel address.
 std::string joinAddress(const Endpoints& endpoints, const std::string& shopId);

@@ -58,18 +58,15 @@ std::optional<Record> getMemory(const settings::RunValues& values) {
 }
 
 std::optional<Record> readRecord(const settings::RunValues& values, std::string& damage) {
-  const auto path = sys::pathFromUtf8(memoryPath(values));
-  std::error_code code;
-  const auto size = std::filesystem::file_size(path, code);
-  if (code) return std::nullopt;  // no record yet
-  if (size > kMaxRecordBytes) {
-    damage = "文件超过 " + std::to_string(kMaxRecordBytes >> 20) + " MiB";
-    return std::nullopt;
-  }
   std::string error;
-  const auto bytes = sys::readFile(memoryPath(values), error);
+  sys::ReadFault fault = sys::ReadFault::None;
+  const auto bytes = sys::readFile(memoryPath(values), error, kMaxRecordBytes, &fault);
   if (!bytes) {
-    damage = error;
+    // No record yet, or a folder or pipe in its place: nothing of ours to
+    // keep aside (the rewrite says why it cannot save).
+    if (fault == sys::ReadFault::NotRegularFile) return std::nullopt;
+    if (fault == sys::ReadFault::CannotOpen && !sys::fileExists(memoryPath(values))) return std::nullopt;
+    damage = fault == sys::ReadFault::TooLarge ? "文件超过 " + std::to_string(kMaxRecordBytes >> 20) + " MiB" : error;
     return std::nullopt;
   }
   if (!text::jsonNestingWithin(*bytes)) {
@@ -128,11 +125,40 @@ void ProgressRecord::setAsideDamagedRecord(const console::Clock& clock, const st
                  (code ? "，且无法另存：" + code.message() : "，已另存为 " + kept) + "，本次从头开始");
 }
 
+void ProgressRecord::noteUnsavedLocked(const std::string& why) {
+  // Said once for a run of failures, not at every position.
+  if (unsaved_.empty()) console_.print("进度记录 log/memory.json 无法保存：" + why + "，本次统计以运行中的记录为准");
+  unsaved_ = why;
+}
+
 void ProgressRecord::rewriteLocked() {
   std::error_code ignored;
-  if (!std::filesystem::is_directory(sys::pathFromUtf8(values_.pwd + "log"), ignored)) return;
+  if (!std::filesystem::is_directory(sys::pathFromUtf8(values_.pwd + "log"), ignored)) {
+    // Start-up has said why the folder is missing; the totals still count.
+    unsaved_ = "log 文件夹不存在";
+    return;
+  }
   std::string error;
-  if (!sys::replaceFile(memoryPath(values_), formatRecord(record_), error)) console_.print(error);
+  if (!sys::replaceFile(memoryPath(values_), formatRecord(record_), error)) {
+    noteUnsavedLocked(error);
+    return;
+  }
+  unsaved_.clear();
+}
+
+void ProgressRecord::removeOldRecord() {
+  std::string error;
+  if (rmCount(values_, error)) return;
+  std::lock_guard lock(mutex_);
+  noteUnsavedLocked(error);
+}
+
+ProgressRecord::Totals ProgressRecord::totals() const {
+  std::lock_guard lock(mutex_);
+  if (!unsaved_.empty()) return {record_, unsaved_};
+  if (auto record = getMemory(values_)) return {std::move(record), ""};
+  if (!sys::fileExists(memoryPath(values_))) return {};
+  return {record_, ""};  // there, but holding no record: what the run holds counts
 }
 
 std::optional<Record> ProgressRecord::readBack() const {
@@ -150,11 +176,12 @@ void ProgressRecord::isMemoryEnable() {
   record_ = getMemory(values_).value_or(Record::object());
 }
 
-bool rmCount(const settings::RunValues& values) {
+bool rmCount(const settings::RunValues& values, std::string& error) {
   bool removed = true;
   for (const std::string name : {"log/入会汇总.txt", "log/memory.json"}) {
     std::error_code code;
     std::filesystem::remove(sys::pathFromUtf8(values.pwd + name), code);
+    if (code && removed) error = "无法删除 " + name + "：" + code.message();
     removed = removed && !code;
   }
   return removed;
@@ -165,7 +192,7 @@ ResumeDecision ProgressRecord::isMemory(const console::Clock& clock, std::size_t
                                         const std::vector<std::string>& pinNameList) {
   const ResumeDecision defaults{ResumeDecision::Kind::Afresh, startNum1, startNum2};
   if (!settings::isTrue(settings_.memory)) {
-    rmCount(values_);
+    removeOldRecord();
     return defaults;
   }
   std::string damage;
@@ -183,14 +210,14 @@ ResumeDecision ProgressRecord::isMemory(const console::Clock& clock, std::size_t
   if (!allShopidNum) return defaults;
   if (*allShopidNum != static_cast<long long>(endNum)) {
     console_.message(kShopsChanged);
-    rmCount(values_);
+    removeOldRecord();
     return defaults;
   }
   const auto allUserCount = wholeMember(*record, "allUserCount");
   if (!allUserCount) return defaults;
   if (*allUserCount != static_cast<long long>(pinNameList.size())) {
     console_.message(kAccountsChanged);
-    rmCount(values_);
+    removeOldRecord();
     return defaults;
   }
   const auto currUser1 = textMember(*record, "currUser1");
@@ -204,7 +231,7 @@ ResumeDecision ProgressRecord::isMemory(const console::Clock& clock, std::size_t
   };
   if (!current(*currUser1) || !current(*currUser2)) {
     console_.print(kAccountsChanged);
-    rmCount(values_);
+    removeOldRecord();
     return defaults;
   }
   const auto saved1 = positionMember(*record, "t1_startNum");

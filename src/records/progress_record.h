@@ -16,7 +16,9 @@
 // that follows it happen under one lock, and so does reading the file back,
 // so the file always holds a record that existed in memory. The rewrite
 // replaces the file atomically, so neither a reader nor a crash ever meets a
-// torn file. Safe from both workers and all concurrent tasks.
+// torn file. When the file cannot be saved (a full disk, a folder that is
+// not ours) one line says why, and the run's totals come from memory.
+// Safe from both workers and all concurrent tasks.
 #pragma once
 
 #include <cstddef>
@@ -89,6 +91,17 @@ class ProgressRecord {
   ResumeDecision isMemory(const console::Clock& clock, std::size_t startNum1, std::size_t startNum2, std::size_t midNum,
                           std::size_t endNum, const std::vector<std::string>& pinNameList);
 
+  // What the end-of-run statistics read, and why it is not the file.
+  struct Totals {
+    std::optional<Record> record;  // nullopt: no record at all (no file, nothing unsaved)
+    std::string unsaved;           // set when the record is the run's own, not the file's: why
+  };
+  // The file read back while it holds what the run holds; otherwise (a
+  // rewrite or the removal of an old record failed, or the file holds no
+  // record) the record as the run holds it in memory: the totals it resumed
+  // plus its own joins.
+  Totals totals() const;
+
   // getMemory under the record's lock.
   std::optional<Record> readBack() const;
   // readRecord under the record's lock.
@@ -99,16 +112,23 @@ class ProgressRecord {
  private:
   void rewriteLocked();
   void setAsideDamagedRecord(const console::Clock& clock, const std::string& damage);
+  // rmCount; a failure leaves an old record in the file that the run does
+  // not hold, which is said once and remembered.
+  void removeOldRecord();
+  void noteUnsavedLocked(const std::string& why);
 
   const settings::Settings& settings_;
   const settings::RunValues& values_;
   console::Console& console_;
   mutable std::mutex mutex_;  // guards record_ and the file
   Record record_ = Record::object();
+  // Why the file does not hold record_ (the last rewrite or removal
+  // failed); empty while it does. Guarded by mutex_.
+  std::string unsaved_;
 };
 
 // rmCount: deletes log/入会汇总.txt, then log/memory.json, each if it exists.
-// False when a deletion failed.
-bool rmCount(const settings::RunValues& values);
+// False when a deletion failed, with why in `error`.
+bool rmCount(const settings::RunValues& values, std::string& error);
 
 }  // namespace morvane::records

@@ -3,6 +3,7 @@
 #include "sys/files.h"
 #include "sys/system.h"
 #include "text/lines.h"
+#include "text/printable.h"
 
 namespace morvane::records {
 namespace {
@@ -24,15 +25,16 @@ RecordFiles::RecordFiles(const settings::Settings& settings, const settings::Run
                          console::Console& console)
     : settings_(settings), values_(values), console_(console) {}
 
-void RecordFiles::outfile(const std::string& filename, const std::string& text, WriteMode mode) {
+void RecordFiles::outfile(const std::string& name, const std::string& text, WriteMode mode) {
   if (!settings::isTrue(settings_.record)) return;
   std::string error;
+  const std::string filename = text::printableFileName(name);
   if (!isPlainFileName(filename)) {
     console_.print("无法写入记录文件【" + filename + "】：文件名中含有路径分隔符或不能用于文件名的字符");
     return;
   }
   std::lock_guard lock(mutex_);
-  const std::string content = text::withLineBreaks(text, sys::lineBreak());
+  const std::string content = text::withLineBreaks(text::printable(text, text::Layout::Keep), sys::lineBreak());
   const bool written = mode == WriteMode::Append ? appendLine(values_.pwd + "log/" + filename, content, error)
                                                  : sys::replaceFile(values_.pwd + filename, content, error);
   if (!written) console_.print(error);

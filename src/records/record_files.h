@@ -23,8 +23,11 @@ class RecordFiles {
  public:
   RecordFiles(const settings::Settings& settings, const settings::RunValues& values, console::Console& console);
 
-  // outfile. Line breaks inside the text are written in the system's form.
-  void outfile(const std::string& filename, const std::string& text, WriteMode mode);
+  // outfile. The text passes the printable filter and its line breaks are
+  // written in the system's form; the name passes the file-name filter
+  // (printableFileName), so a nickname's control or invisible characters
+  // never reach the folder. An append is whole or not there at all.
+  void outfile(const std::string& name, const std::string& text, WriteMode mode);
 
  private:
   const settings::Settings& settings_;

@@ -92,7 +92,10 @@ void askAfterFinishedRun(RunContext& context) {
   const auto choice = answer ? text::parseWholeNumber(*answer) : std::nullopt;
   if (choice == 1) {
     out.print("Ok,那就重新跑一次~");
-    if (!records::rmCount(context.values)) console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+    if (std::string error; !records::rmCount(context.values, error)) {
+      out.print(error);
+      console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+    }
     return;
   }
   if (choice == 0) {

@@ -90,9 +90,12 @@ void reportBlankedEntries(const RunContext& context, const std::string& source, 
 
 ShopList getShopID(const RunContext& context) {
   std::string error;
-  auto bytes = sys::readFile(context.values.pwd + "shopid.txt", error);
+  sys::ReadFault fault = sys::ReadFault::None;
+  // Positions are held in 32 bits.
+  auto bytes =
+      sys::readFile(context.values.pwd + "shopid.txt", error, std::numeric_limits<std::uint32_t>::max() - 1, &fault);
+  if (fault == sys::ReadFault::TooLarge) error = "shopid.txt 超过 4 GiB";
   if (bytes && !text::isValidUtf8(*bytes)) error = "shopid.txt 不是有效的 UTF-8 文本";
-  if (bytes && bytes->size() >= std::numeric_limits<std::uint32_t>::max()) error = "shopid.txt 超过 4 GiB";
   if (!bytes || !error.empty()) {
     context.console.print(std::string(kShopFileError) + " " + error);
     console::exitCodeFun(console::ExitCode::NoShopFile);

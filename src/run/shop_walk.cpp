@@ -98,7 +98,7 @@ void walkSingleAccount(RunContext& context, std::size_t position, std::size_t en
                                             shopId, account.userName, accountNumber));
         }
         pause(context);
-        if (offer.verdict == OfferVerdict::AlreadyMember) {
+        if (platform::passesToNextAccount(offer)) {
           ++accountNumber;
           continue;
         }

@@ -1,7 +1,6 @@
 #include "run/statistics.h"
 
 #include "records/progress_record.h"
-#include "sys/files.h"
 #include "text/decimal.h"
 #include "text/json.h"
 
@@ -13,10 +12,14 @@ using text::wholeMember;
 }  // namespace
 
 void printStatistics(RunContext& context, const std::vector<platform::Account>& accounts) {
-  if (!sys::fileExists(records::memoryPath(context.values))) return;
-  const records::Record record = context.record.readBack().value_or(records::Record::object());
+  const records::ProgressRecord::Totals totals = context.record.totals();
+  if (!totals.record) return;
+  const records::Record& record = *totals.record;
 
   context.console.message("\n###【本次统计 " + console::nowtime(context.clock) + "】###\n");
+  if (!totals.unsaved.empty()) {
+    context.console.message("进度记录未能保存（" + totals.unsaved + "），以下统计来自本次运行中的记录");
+  }
   long long allGetBean = 0;
   int n = 0;
   for (const platform::Account& account : accounts) {

@@ -8,8 +8,10 @@
 
 namespace morvane::run {
 
-// Prints (through message) one line per account and the run total; prints
-// nothing at all when log/memory.json does not exist.
+// Prints (through message) one line per account and the run total, from
+// the progress record's totals (the file, or the run's own record when the
+// file could not be saved, with a line saying so); prints nothing at all when
+// there is no record.
 void printStatistics(RunContext& context, const std::vector<platform::Account>& accounts);
 
 }  // namespace morvane::run

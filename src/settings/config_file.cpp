@@ -41,10 +41,14 @@ const std::array<FileKey, 17> kFileKeys = {{
 }};
 
 // Reads the UTF-8 text; a missing or unopenable file reads as empty, which
-// later shows as a missing section.
-IniReading readAsUtf8(const std::string& path) {
-  std::string ignored;
-  const auto bytes = sys::readFile(path, ignored);
+// later shows as a missing section. What is no regular file, or too large
+// for one, is refused by `refused`.
+IniReading readAsUtf8(const std::string& path, bool& refused) {
+  std::string error;
+  sys::ReadFault fault = sys::ReadFault::None;
+  const auto bytes = sys::readFile(path, error, kMaxConfigBytes, &fault);
+  refused = fault == sys::ReadFault::NotRegularFile || fault == sys::ReadFault::TooLarge;
+  if (refused) return {std::nullopt, error};
   if (!bytes) return {IniDocument{}, {}};
   if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
   return parseIni(*bytes);
@@ -56,7 +60,7 @@ IniReading readAsUtf8(const std::string& path) {
 // target when it is a link, keeping its owner and permissions.
 IniReading rewriteAndReadAgain(const std::string& path) {
   std::string error;
-  auto bytes = sys::readFile(path, error);
+  auto bytes = sys::readFile(path, error, kMaxConfigBytes);
   if (!bytes) return {std::nullopt, error};
   if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
   if (bytes->starts_with(text::kUtf8Bom)) {
@@ -84,8 +88,9 @@ std::optional<std::string> takeKey(const IniDocument& document, const FileKey& k
 }  // namespace
 
 std::optional<std::string> readConfigFile(const std::string& path, Settings& settings) {
-  IniReading reading = readAsUtf8(path);
-  if (!reading.document) reading = rewriteAndReadAgain(path);
+  bool refused = false;
+  IniReading reading = readAsUtf8(path, refused);
+  if (!reading.document && !refused) reading = rewriteAndReadAgain(path);
   if (!reading.document) return reading.error;
   for (const FileKey& key : kFileKeys) {
     if (auto failure = takeKey(*reading.document, key, settings)) return failure;

@@ -5,6 +5,7 @@
 // (only when it has one) and read again, then read as GBK. Main thread, start-up only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,8 +13,13 @@
 
 namespace morvane::settings {
 
+// The largest configuration file read: far above any real one (the longest
+// cookie texts take a few hundred KB).
+inline constexpr std::uintmax_t kMaxConfigBytes = std::uintmax_t{16} << 20;
+
 // Returns nullopt when every key was taken, otherwise a short description of
-// the failure that ended the reading.
+// the failure that ended the reading. A path that is no regular file, or a
+// file above kMaxConfigBytes, is refused at once, never waited for or read.
 std::optional<std::string> readConfigFile(const std::string& path, Settings& settings);
 
 }  // namespace morvane::settings

@@ -45,6 +45,23 @@ void checkNumbers(const Settings& settings, const std::optional<std::string>& en
   }
 }
 
+// Two runs in one folder would walk the same list twice and mix their
+// records. A lock that cannot be made at all (no log folder) is said and
+// the run goes on: its records fail with their own lines.
+void lockFolder(StartUp& result, console::Console& console) {
+  result.folderLock.emplace(result.values.pwd + kLockFile);
+  switch (result.folderLock->state()) {
+    case sys::FileLock::State::Held:
+      return;
+    case sys::FileLock::State::Taken:
+      console.print(std::string("另一个 Morvane 正在此文件夹中运行（") + kLockFile + " 已被锁定），本次运行结束");
+      console::exitAfter(console::ExitCode::AnotherRun, 0);
+    case sys::FileLock::State::Failed:
+      console.print("无法锁定本文件夹，无法防止两次运行重叠：" + result.folderLock->error());
+      return;
+  }
+}
+
 }  // namespace
 
 StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console,
@@ -78,6 +95,7 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
 
   std::string error;
   if (!sys::createFolder(values.pwd + "log", error)) console.print(error);
+  lockFolder(result, console);
   return result;
 }
 

@@ -1,9 +1,11 @@
 // Start-up: the working folder, the settings from MorvaneConfig.ini and then
 // the environment, the cookie check, the log folder and notify_mode. Runs
 // once on the main thread before the run driver; may end the run with an
-// ExitRequest (code 1).
+// ExitRequest (code 1; code 5, at once, when another run holds the folder's
+// lock).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "settings/environment.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
+#include "sys/file_lock.h"
 
 namespace morvane::settings {
 
@@ -21,7 +24,12 @@ inline constexpr double kStartUpRefusalSeconds = 60;
 struct StartUp {
   Settings settings;
   RunValues values;
+  // Held until the run ends: one run at a time works in a folder.
+  std::optional<sys::FileLock> folderLock;
 };
+
+// The lock file of the working folder, under log/.
+inline constexpr char kLockFile[] = "log/morvane.lock";
 
 // `startPath` is the path by which the program was started; when it names a
 // folder, that folder becomes the working folder.

@@ -1,10 +1,10 @@
 #include "sys/files.h"
 
+#include "sys/file_texts.h"
 #include "sys/temporary_files.h"
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <system_error>
 
 namespace morvane::sys {
@@ -27,24 +27,12 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(pathFromUtf8(path), ignored);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::string& error) {
-  errno = 0;
-  std::ifstream in(pathFromUtf8(path), std::ios::binary);
-  if (!in) {
-    error = describeFileError("无法打开", path, errno);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    error = describeFileError("无法读取", path, errno);
-    return std::nullopt;
-  }
-  return bytes;
+std::string describeReadRefusal(const std::string& path, ReadFault fault, std::uintmax_t maxBytes) {
+  if (fault == ReadFault::NotRegularFile) return "无法读取 " + path + "：不是普通文件";
+  return "无法读取 " + path + "：文件超过 " + std::to_string(maxBytes >> 20) + " MiB";
 }
+
+std::string describeAppendRefusal(const std::string& path) { return "无法写入 " + path + "：不是普通文件"; }
 
 bool createFolder(const std::string& path, std::string& error) {
   std::error_code code;

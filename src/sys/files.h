@@ -4,6 +4,7 @@
 // serialise writes to the same file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,8 +23,23 @@ std::string describeFileError(const std::string& what, const std::string& path, 
 
 bool fileExists(const std::string& path);
 
-// The whole content as bytes.
-std::optional<std::string> readFile(const std::string& path, std::string& error);
+// Why a read failed, for the callers that treat the causes apart.
+enum class ReadFault {
+  None,
+  CannotOpen,      // missing, or no permission
+  NotRegularFile,  // a folder, a named pipe, a device: refused at once
+  TooLarge,        // more than the caller's limit
+  CannotRead,      // opened, but reading failed
+};
+
+inline constexpr std::uintmax_t kAnySize = static_cast<std::uintmax_t>(-1);
+
+// The whole content of a regular file as bytes. Anything else (a folder, a
+// named pipe, a device) is refused without blocking, and so is a file
+// larger than `maxBytes`, before it is read. `fault`, when given, says why
+// a read failed.
+std::optional<std::string> readFile(const std::string& path, std::string& error, std::uintmax_t maxBytes = kAnySize,
+                                    ReadFault* fault = nullptr);
 
 // Replaces the file's content so that a reader, a crash or a lost machine
 // never meets a torn file: the bytes go to a temporary file beside the
@@ -36,6 +52,8 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
 
 // Appends the bytes at the end of the file, creating it when it does not
 // exist yet, in one write: lines appended by different processes never mix.
+// The append is whole or not at all: a short write (a full disk) is cut off
+// again. Anything but a regular file is refused without blocking.
 bool appendToFile(const std::string& path, std::string_view bytes, std::string& error);
 
 // Removes the temporary files that replaceFile left beside `path` when a

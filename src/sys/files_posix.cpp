@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "sys/file_texts.h"
 #include "sys/files.h"
 #include "sys/system.h"
 #include "sys/temporary_files.h"
@@ -105,17 +106,81 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   return true;
 }
 
-bool appendToFile(const std::string& path, std::string_view bytes, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+std::optional<std::string> readFile(const std::string& path, std::string& error, std::uintmax_t maxBytes,
+                                    ReadFault* fault) {
+  ReadFault ignored = ReadFault::None;
+  ReadFault& why = fault != nullptr ? *fault : ignored;
+  // Without O_NONBLOCK, opening a named pipe waits for a writer for good.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    error = describeFileError("无法写入", path, errno);
+    why = ReadFault::CannotOpen;
+    error = describeFileError("无法打开", path, errno);
+    return std::nullopt;
+  }
+  struct stat status {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &status) != 0) {
+    why = ReadFault::CannotRead;
+    error = describeFileError("无法读取", path, errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    why = ReadFault::NotRegularFile;
+    error = describeReadRefusal(path, why, maxBytes);
+  } else if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+    why = ReadFault::TooLarge;
+    error = describeReadRefusal(path, why, maxBytes);
+  } else {
+    bytes.emplace();
+    bytes->reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        why = ReadFault::CannotRead;
+        error = describeFileError("无法读取", path, errno);
+        bytes.reset();
+        break;
+      }
+      if (got == 0) break;
+      bytes->append(buffer, static_cast<std::size_t>(got));
+      if (bytes->size() > maxBytes) {  // it grew while being read
+        why = ReadFault::TooLarge;
+        error = describeReadRefusal(path, why, maxBytes);
+        bytes.reset();
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (bytes) why = ReadFault::None;
+  return bytes;
+}
+
+bool appendToFile(const std::string& path, std::string_view bytes, std::string& error) {
+  // O_NONBLOCK: a named pipe without a reader fails at once (ENXIO) instead
+  // of waiting for one; regular files ignore it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno == ENXIO ? describeAppendRefusal(path) : describeFileError("无法写入", path, errno);
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    error = describeAppendRefusal(path);
     return false;
   }
   int failure = 0;
-  if (!writeAll(fd, bytes)) failure = errno;
+  bool cutOff = true;
+  if (!writeAll(fd, bytes)) {
+    failure = errno;
+    // Whatever part went in is cut off again, so that the next entry does
+    // not continue a torn one.
+    cutOff = ::ftruncate(fd, status.st_size) == 0;
+  }
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
-    error = describeFileError("无法写入", path, failure);
+    error = describeFileError("无法写入", path, failure) + (cutOff ? "" : "（已写入的部分无法撤回）");
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "sys/file_texts.h"
 #include "sys/files.h"
 #include "sys/system.h"
 #include "sys/temporary_files.h"
@@ -128,21 +129,84 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   return true;
 }
 
+std::optional<std::string> readFile(const std::string& path, std::string& error, std::uintmax_t maxBytes,
+                                    ReadFault* fault) {
+  ReadFault ignored = ReadFault::None;
+  ReadFault& why = fault != nullptr ? *fault : ignored;
+  HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    why = ReadFault::CannotOpen;
+    error = describeFileError("无法打开", path, errnoOf(::GetLastError()));
+    return std::nullopt;
+  }
+  LARGE_INTEGER size{};
+  std::optional<std::string> bytes;
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    why = ReadFault::NotRegularFile;
+    error = describeReadRefusal(path, why, maxBytes);
+  } else if (!::GetFileSizeEx(file, &size)) {
+    why = ReadFault::CannotRead;
+    error = describeFileError("无法读取", path, errnoOf(::GetLastError()));
+  } else if (static_cast<std::uintmax_t>(size.QuadPart) > maxBytes) {
+    why = ReadFault::TooLarge;
+    error = describeReadRefusal(path, why, maxBytes);
+  } else {
+    bytes.emplace();
+    bytes->reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[1 << 16];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+        why = ReadFault::CannotRead;
+        error = describeFileError("无法读取", path, errnoOf(::GetLastError()));
+        bytes.reset();
+        break;
+      }
+      if (got == 0) break;
+      bytes->append(buffer, got);
+      if (bytes->size() > maxBytes) {  // it grew while being read
+        why = ReadFault::TooLarge;
+        error = describeReadRefusal(path, why, maxBytes);
+        bytes.reset();
+        break;
+      }
+    }
+  }
+  ::CloseHandle(file);
+  if (bytes) why = ReadFault::None;
+  return bytes;
+}
+
 bool appendToFile(const std::string& path, std::string_view bytes, std::string& error) {
-  HANDLE file = ::CreateFileW(widePath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring wide = widePath(path);
+  HANDLE file = ::CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = describeFileError("无法写入", path, errnoOf(::GetLastError()));
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size)) {
+    ::CloseHandle(file);
+    error = describeAppendRefusal(path);
     return false;
   }
   DWORD failure = 0;
   if (!writeAll(file, bytes)) failure = ::GetLastError();
   ::CloseHandle(file);
-  if (failure != 0) {
-    error = describeFileError("无法写入", path, errnoOf(failure));
-    return false;
+  if (failure == 0) return true;
+  // Whatever part went in is cut off again, so that the next entry does not
+  // continue a torn one (an append-only handle cannot set the end).
+  bool cutOff = false;
+  HANDLE again = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (again != INVALID_HANDLE_VALUE) {
+    cutOff = ::SetFilePointerEx(again, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(again);
+    ::CloseHandle(again);
   }
-  return true;
+  error = describeFileError("无法写入", path, errnoOf(failure)) + (cutOff ? "" : "（已写入的部分无法撤回）");
+  return false;
 }
 
 int removeStaleTemporaries(const std::string& path) {

@@ -18,7 +18,8 @@ namespace morvane::text {
 using Json = nlohmann::json;
 
 // The JSON text, or nullopt when it is not JSON or nests deeper than
-// kMaxJsonDepth levels.
+// kMaxJsonDepth levels. A byte that is no UTF-8 and the escape of a lone
+// surrogate read as U+FFFD; the rest of the text reads as it stands.
 std::optional<Json> parseJson(std::string_view text);
 
 // The member at `path` (object keys), or nullptr. For json and ordered_json.

@@ -30,4 +30,26 @@ std::string printable(std::string_view text, Layout layout) {
   return out;
 }
 
+std::string printableFileName(std::string_view name) {
+  const std::string shown = printable(name);
+  std::string out;
+  out.reserve(shown.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    // All of them are E2 80 8B..8F, E2 80 AA..AE or E2 81 A6..A9 in UTF-8.
+    if (shown[i] == '\xE2' && i + 2 < shown.size()) {
+      const auto second = static_cast<unsigned char>(shown[i + 1]);
+      const auto third = static_cast<unsigned char>(shown[i + 2]);
+      const bool invisible =
+          (second == 0x80 && ((third >= 0x8B && third <= 0x8F) || (third >= 0xAA && third <= 0xAE))) ||
+          (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+      if (invisible) {
+        i += 2;
+        continue;
+      }
+    }
+    out += shown[i];
+  }
+  return out;
+}
+
 }  // namespace morvane::text

@@ -19,4 +19,10 @@ enum class Layout {
 // Layout::Keep.
 std::string printable(std::string_view text, Layout layout = Layout::Drop);
 
+// printable(name) without the invisible characters that make a file name
+// read other than it is: the direction marks, embeddings, overrides and
+// isolates (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) and the
+// zero-width characters (U+200B to U+200D).
+std::string printableFileName(std::string_view name);
+
 }  // namespace morvane::text

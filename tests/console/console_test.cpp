@@ -29,6 +29,19 @@ TEST_F(ConsoleTest, MessagesArePrintedAndCollectedEachAfterALineBreak) {
   EXPECT_EQ(console_.report(), "\nA\nB\nC");
 }
 
+// Whatever a line holds from outside (a shop id, a push service's error
+// text), the terminal never obeys a control sequence in it.
+TEST_F(ConsoleTest, EveryWayOutPassesThePrintableFilter) {
+  const std::string sequence = "\x1B]0;owned\x07\x1B[2J";
+  const std::string shown = "\xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J";
+  console_.print("a" + sequence);
+  console_.write("\rb" + sequence + "\n");
+  console_.message("c\t" + sequence);
+  console_.printinfo("d" + sequence, true);
+  EXPECT_EQ(out_.str(), "a" + shown + "\n\rb" + shown + "\nc\t" + shown + "\nd" + shown + "\n");
+  EXPECT_EQ(console_.report(), "\nc\t" + shown);
+}
+
 TEST_F(ConsoleTest, DetailLinesShowOnlyWhenPrintlogIsFalse) {
   for (const settings::Flag printlog : {settings::Flag::Unset, settings::Flag::True, settings::Flag::False}) {
     settings::Settings settings;

@@ -81,6 +81,29 @@ TEST_F(ProgramTest, AnEmptyShopListEndsWithCodeTwo) {
   EXPECT_EQ(program.waitForExit(20s), 2);
 }
 
+// A scheduled run overlapping another one in the same folder ends at once;
+// a run that was killed leaves no lock behind.
+TEST_F(ProgramTest, OneRunAtATimeWorksInAFolderAndAKilledRunBlocksNone) {
+  app_.write("shopid.txt", "1001\n");
+  const std::map<std::string, std::string> env = {
+      {"JD_COOKIE", account_.cookie()}, {"openCardBean", "5"}, {"sleepNum", "0"}, {"isRemoteSid", "false"}};
+  testkit::Process first = start(env);
+  ASSERT_TRUE(first.waitForOutput(kTenMinuteLine, 30s)) << first.output();
+
+  testkit::Process second = start(env);
+  EXPECT_EQ(second.waitForExit(10s), 5);
+  EXPECT_NE(second.output().find("另一个 Morvane 正在此文件夹中运行"), std::string::npos) << second.output();
+  EXPECT_EQ(second.output().find("欢迎使用 Morvane！"), std::string::npos) << second.output();
+
+  first.kill();
+  first.waitForExit(10s);
+  testkit::Process third = start(env);
+  ASSERT_TRUE(third.waitForOutput(kTenMinuteLine, 30s)) << third.output();
+  EXPECT_EQ(third.output().find("另一个 Morvane"), std::string::npos);
+  third.interrupt();
+  EXPECT_EQ(third.waitForExit(20s), 0);
+}
+
 TEST_F(ProgramTest, AnInterruptBeforeAnyWaitingPointEndsAtOnceWithCode130) {
   app_.write("MorvaneConfig.ini", "[main]\nopenCardBean = 5\n");  // no cookie: a one-minute wait, no waiting point
   testkit::Process program = start();

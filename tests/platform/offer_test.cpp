@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/header_profiles.h"
 #include "testkit/run_fixture.h"
 
@@ -67,11 +69,26 @@ TEST(OfferDecisionTest, TheDecisionTable) {
        {OfferVerdict::RecordOnly, 7001, 5, false}},
       {"record only, member", card(bean20, 1), 10, true, {OfferVerdict::RecordOnly, 7001, 20, true}},
       {"member", card(bean20, 1), 10, false, {OfferVerdict::AlreadyMember, 7001, 20, true}},
-      {"a small activity id is an id",
-       card(Json::array({beanRule(20, 2)})),
+      {"activity id 11, the first real one",
+       card(Json::array({beanRule(20, 11)})),
        10,
        false,
-       {OfferVerdict::Join, 2, 20, true}},
+       {OfferVerdict::Join, 11, 20, true}},
+      {"activity id 10", card(Json::array({beanRule(20, 10)})), 10, false, {OfferVerdict::NotAnActivity, 10, 20, true}},
+      {"activity id 3", card(Json::array({beanRule(20, 3)})), 10, false, {OfferVerdict::NotAnActivity, 3, 20, true}},
+      {"activity id 2", card(Json::array({beanRule(20, 2)})), 10, false, {OfferVerdict::NotAnActivity, 2, 20, true}},
+      {"activity id 1", card(Json::array({beanRule(20, 1)})), 10, false, {OfferVerdict::NotAnActivity, 1, 20, true}},
+      {"activity id 0", card(Json::array({beanRule(20, 0)})), 10, false, {OfferVerdict::NotAnActivity, 0, 20, true}},
+      {"negative activity id",
+       card(Json::array({beanRule(20, -7)})),
+       10,
+       false,
+       {OfferVerdict::NotAnActivity, -7, 20, true}},
+      {"the largest activity id",
+       card(Json::array({beanRule(20, std::numeric_limits<long long>::max())})),
+       10,
+       false,
+       {OfferVerdict::Join, std::numeric_limits<long long>::max(), 20, true}},
       {"zero threshold, zero beans",
        card(Json::array({beanRule(0, 7001)})),
        0,
@@ -79,6 +96,32 @@ TEST(OfferDecisionTest, TheDecisionTable) {
        {OfferVerdict::Join, 7001, 0, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord), c.decision) << c.what;
+}
+
+// What the single-account walk does after a decision without a join: only
+// the member answer and the member code 1 pass on to the next account.
+TEST(OfferDecisionTest, OnlyTheMemberCodePassesToTheNextAccount) {
+  struct Case {
+    OfferDecision decision;
+    bool passes;
+  };
+  const Case cases[] = {
+      {{OfferVerdict::AlreadyMember, 7001, 20, true}, true},
+      {{OfferVerdict::NotAnActivity, 1, 20, true}, true},
+      {{OfferVerdict::NotAnActivity, 0, 20, true}, false},
+      {{OfferVerdict::NotAnActivity, 2, 20, true}, false},
+      {{OfferVerdict::NotAnActivity, 5, 20, true}, false},
+      {{OfferVerdict::NotAnActivity, -1, 20, true}, false},
+      {{OfferVerdict::Join, 7001, 20, true}, false},
+      {{OfferVerdict::RecordOnly, 7001, 20, true}, false},
+      {{OfferVerdict::BelowThreshold, 1, 5, false}, false},
+      {{OfferVerdict::NoBeanGift}, false},
+      {{OfferVerdict::NoGifts}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(passesToNextAccount(c.decision), c.passes)
+        << static_cast<int>(c.decision.verdict) << " " << c.decision.activityId;
+  }
 }
 
 TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
@@ -92,6 +135,16 @@ TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
       {Json::array({{{"prizeName", "京豆"}, {"discountString", "20"}}}), "入会礼包规则缺少 activityId"},
       {Json::array({{{"prizeName", "京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", "7"}}}}}),
        "activityId 不是整数：7"},
+      {Json::array({{{"prizeName", "京豆"},
+                     {"discountString", "20"},
+                     {"interestsInfo", {{"activityId", Json::parse("9223372036854775808")}}}}}),
+       "activityId 不是整数：9223372036854775808"},
+      {Json::array({{{"prizeName", "京豆"},
+                     {"discountString", "20"},
+                     {"interestsInfo", {{"activityId", Json::parse("18446744073709551615")}}}}}),
+       "activityId 不是整数：18446744073709551615"},
+      {Json::array({{{"prizeName", "京豆"}, {"discountString", "20"}, {"interestsInfo", {{"activityId", 12.5}}}}}),
+       "activityId 不是整数：12.5"},
   };
   for (const auto& [rules, line] : cases) {
     try {

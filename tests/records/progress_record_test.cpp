@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/full_disk.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::records {
@@ -65,6 +66,42 @@ TEST_F(ProgressRecordTest, NoLogFolderMeansNoFileAndNoComplaint) {
   join("pa", 20);
   EXPECT_FALSE(dir_.exists("log/memory.json"));
   EXPECT_EQ(printed(), "");
+}
+
+// A resumed record whose file can no longer be saved: one line says why, and
+// the totals are the run's own (the resumed ones plus its joins), never the
+// file's.
+TEST_F(ProgressRecordTest, ARecordThatCannotBeSavedIsSaidOnceAndTotalsComeFromMemory) {
+  enum class Way { FolderInItsPlace, FullDisk };
+  for (const Way way : {Way::FolderInItsPlace, Way::FullDisk}) {
+    std::filesystem::remove_all(dir_.path() / "log/memory.json");
+    dir_.write("log/memory.json", R"({"pa": 40, "pa_ok": 2})");
+    record_.isMemoryEnable();
+    position(0, 1, "pa");  // saved: without memory a position only rewrites
+    out_.str("");
+    if (way == Way::FolderInItsPlace) {
+      std::filesystem::remove(dir_.path() / "log/memory.json");
+      std::filesystem::create_directories(dir_.path() / "log/memory.json/x");
+      join("pa", 20);
+      join("pa", 5);
+    } else {
+      const testkit::FullDisk full(8);
+      join("pa", 20);
+      join("pa", 5);
+    }
+    EXPECT_EQ(printed().find("进度记录 log/memory.json 无法保存："), 0u) << static_cast<int>(way) << printed();
+    EXPECT_EQ(printed().find('\n'), printed().size() - 1) << printed();  // one line for both
+    const ProgressRecord::Totals totals = record_.totals();
+    ASSERT_TRUE(totals.record);
+    EXPECT_EQ((*totals.record)["pa"], 65);
+    EXPECT_EQ((*totals.record)["pa_ok"], 4);
+    EXPECT_FALSE(totals.unsaved.empty());
+  }
+  // Once a rewrite succeeds again, the file is what the totals read.
+  std::filesystem::remove_all(dir_.path() / "log/memory.json");
+  join("pa", 1);
+  EXPECT_EQ(record_.totals().unsaved, "");
+  EXPECT_EQ((*record_.totals().record)["pa"], 66);
 }
 
 class ResumeTest : public testkit::RunFixture {

@@ -46,6 +46,13 @@ TEST_F(RecordFilesTest, ANameThatCannotBeAFileNameFailsAndWritesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
+TEST_F(RecordFilesTest, NamesAndTextsFromOutsideAreWrittenPrintable) {
+  // A nickname that turns its file name around, and an entry that would
+  // clear the screen of whoever shows the file.
+  files_.outfile("可退会账号【\xE2\x80\xAEtxt.exe\xE2\x80\x8B】.txt", "x\x1B[2J", WriteMode::Append);
+  EXPECT_EQ(dir_.read("log/可退会账号【txt.exe】.txt"), "x\xEF\xBF\xBD[2J\n");
+}
+
 TEST_F(RecordFilesTest, AMissingLogFolderIsAFailureNotCreated) {
   std::filesystem::remove_all(dir_.path() / "log");
   files_.outfile("shopid.txt", "1", WriteMode::Append);

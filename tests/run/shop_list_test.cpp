@@ -1,6 +1,7 @@
 #include "run/shop_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testkit/run_fixture.h"
 
@@ -77,10 +78,16 @@ TEST_F(GetShopIdTest, AnEmptyMissingOrNonUtf8FileEndsTheRunWithCodeTwo) {
     std::optional<std::string> content;
     bool withDescription;
   };
-  const Case cases[] = {{"", false}, {std::nullopt, true}, {"100\n\xB2\xE2\n", true}};
+  // A named pipe would wait for a writer for good.
+  const std::string pipe = "a named pipe";
+  const Case cases[] = {{"", false}, {std::nullopt, true}, {"100\n\xB2\xE2\n", true}, {pipe, true}};
   for (const Case& c : cases) {
     std::filesystem::remove(dir_.path() / "shopid.txt");
-    if (c.content) dir_.write("shopid.txt", *c.content);
+    if (c.content == pipe) {
+      ASSERT_EQ(::mkfifo((dir_.pwd() + "shopid.txt").c_str(), 0600), 0);
+    } else if (c.content) {
+      dir_.write("shopid.txt", *c.content);
+    }
     out_.str("");
     const auto exit = expectExit([&] { getShopID(context_); });
     EXPECT_EQ(exit.code, 2);

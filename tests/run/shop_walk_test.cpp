@@ -142,6 +142,52 @@ TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesA
   EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);  // one line per query
 }
 
+// The offer pair's activity id: only ids above 10 are joined; the member
+// code 1 passes on to the next account in single-account mode, which queries
+// again; any other id ends the shop. Concurrent tasks join or do nothing.
+TEST_F(ShopWalkTest, OnlyActivityIdsAboveTenAreJoined) {
+  struct Case {
+    long long activityId;
+    bool concurrent;
+    std::size_t queries;
+    std::size_t joins;
+  };
+  const Case cases[] = {
+      {11, false, 1, 3}, {10, false, 1, 0}, {3, false, 1, 0}, {2, false, 1, 0}, {1, false, 3, 0},
+      {0, false, 1, 0},  {-7, false, 1, 0}, {11, true, 3, 3}, {1, true, 3, 0},  {-7, true, 3, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string id = std::to_string(++n);
+    sandbox::PlatformShop s = sandbox::shopWith("S" + id, "700" + id);
+    s.rules = Json::array({beanRule(20, c.activityId)});
+    platform_.addShop(s);
+    settings_.Concurrent = c.concurrent ? settings::Flag::True : settings::Flag::False;
+    const std::size_t queries = platform_.calls("getShopOpenCardInfo").size();
+    const std::size_t joins = platform_.calls("bindWithVender").size();
+    walk("S" + id);
+    EXPECT_EQ(platform_.calls("getShopOpenCardInfo").size() - queries, c.queries)
+        << c.activityId << " " << c.concurrent;
+    EXPECT_EQ(platform_.calls("bindWithVender").size() - joins, c.joins) << c.activityId << " " << c.concurrent;
+  }
+}
+
+// Half an emoji (a lone surrogate escape) or a byte that is no UTF-8 in a
+// card name or a join's message reads as U+FFFD; the join still counts.
+TEST_F(ShopWalkTest, ABrokenCharacterInAnAnswerLeavesTheRestReadable) {
+  sandbox::PlatformShop s = shop();
+  const std::string rules = Json::array({beanRule(20, 9001)}).dump();
+  s.rawOfferAnswer = R"(jsonp_1({"success":true,"result":{"shopMemberCardInfo":{"venderCardName":"店\ud83d"},)"
+                     R"("userInfo":{"openCardStatus":0},"interestsRuleList":)" +
+                     rules + "}});";
+  s.rawJoinAnswer = "jsonp_2({\"busiCode\":\"0\",\"message\":\"成功\\ud83d\xFF\"});";
+  platform_.addShop(s);
+  walk("S1");
+  EXPECT_EQ(count("店\xEF\xBF\xBD:入会赠送【20豆】"), 1u) << printed();
+  EXPECT_EQ(count(":成功\xEF\xBF\xBD\xEF\xBF\xBD"), 3u) << printed();
+  EXPECT_EQ(count("累计获得：20 京豆"), 3u);
+}
+
 TEST_F(ShopWalkTest, ANicknameThatCannotNameAFileFailsItsAppendAndTheWalkGoesOn) {
   accounts_[0].userName = "a/../../b";
   sandbox::PlatformShop s = shop();

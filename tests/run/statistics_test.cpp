@@ -47,6 +47,28 @@ TEST_F(StatisticsTest, TheSumOfHugeTotalsStopsAtTheLargestNumber) {
   EXPECT_EQ(printed().find("-1"), std::string::npos) << printed();
 }
 
+// memory off: the old record should go, but its name is a folder that
+// cannot be removed. The removal says so, and the statistics are the run's.
+TEST_F(StatisticsTest, ARecordThatCouldNotBeReplacedCountsThisRunsJoinsWithALine) {
+  std::filesystem::create_directories(dir_.path() / "log/memory.json/old");
+  record_.isMemory(clock_, 0, 1, 1, 2, {"pa", "pb", "pc"});
+  EXPECT_NE(printed().find("进度记录 log/memory.json 无法保存：无法删除 log/memory.json："), std::string::npos)
+      << printed();
+  record_.memoryFun(0, 0, records::RecordKind::Join, "pb", 15, 0, 0);
+  out_.str("");
+  printStatistics(context_, accounts_);
+  const std::string text = printed();
+  ASSERT_EQ(text.find(heading_ + "进度记录未能保存（"), 0u) << text;
+  const auto rest = text.find("），以下统计来自本次运行中的记录\n");
+  ASSERT_NE(rest, std::string::npos) << text;
+  EXPECT_EQ(text.substr(rest),
+            "），以下统计来自本次运行中的记录\n"
+            "账号1:【甲】\n\t└成功入会【0】个，收获【0】京豆\n"
+            "账号2:【乙】\n\t└成功入会【1】个，收获【15】京豆\n"
+            "账号3:【丙】\n\t└成功入会【0】个，收获【0】京豆\n"
+            "\n本次总累计获得：15 京豆\n");
+}
+
 TEST_F(StatisticsTest, NoRecordFileMeansNoLinesAtAll) {
   printStatistics(context_, accounts_);
   EXPECT_EQ(printed(), "");

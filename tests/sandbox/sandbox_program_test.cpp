@@ -1,5 +1,5 @@
 // morvane-sandbox as a user starts it: a bad scenario is one line and code
-// 2; a good one serves until SIGINT or SIGTERM, then leaves nothing behind.
+// 2; a good one serves until SIGINT, SIGTERM or SIGHUP, then leaves nothing behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -43,17 +43,23 @@ TEST(SandboxProgramTest, ABadScenarioIsOneLineNamingFileAndPlaceAndCodeTwo) {
   EXPECT_EQ(missing.waitForExit(10s), 2);
   EXPECT_EQ(missing.output(), "morvane-sandbox: nowhere.json: cannot be read\n");
 
+  std::filesystem::create_directory(dir.path() / "folder.json");
+  testkit::Process folder(MORVANE_SANDBOX_BINARY, dir.path().string(), {}, {"folder.json"});
+  EXPECT_EQ(folder.waitForExit(10s), 2);
+  EXPECT_EQ(folder.output(), "morvane-sandbox: folder.json: is not a regular file\n");
+
   testkit::Process unknown(MORVANE_SANDBOX_BINARY, dir.path().string(), {}, {"--port", "8443"});
   EXPECT_EQ(unknown.waitForExit(10s), 2);
   EXPECT_EQ(unknown.output().substr(0, 51), "morvane-sandbox: unexpected argument: --port\nusage:");
 }
 
 TEST(SandboxProgramTest, ServesTheDemoWorldUntilASignalAndLeavesNothingBehind) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  // SIGHUP: the terminal that started it was closed.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     testkit::TempDir dir;
     testkit::Process sandbox(MORVANE_SANDBOX_BINARY, dir.path().string(), {},
                              {"--env-file", "env", "--shop-ids", "shopid.txt"});
-    ASSERT_TRUE(sandbox.waitForOutput("# serving until SIGINT or SIGTERM\n", 20s)) << sandbox.output();
+    ASSERT_TRUE(sandbox.waitForOutput("# serving until SIGINT, SIGTERM or SIGHUP\n", 20s)) << sandbox.output();
     const auto env = readEnvironment(dir.path() / "env");
     for (const char* name :
          {"SSL_CERT_FILE", "MORVANE_SHOP_HOST", "MORVANE_MEMBER_HOST", "MORVANE_API_HOST", "MORVANE_USERINFO_HOST",
@@ -77,7 +83,8 @@ TEST(SandboxProgramTest, ServesTheDemoWorldUntilASignalAndLeavesNothingBehind) {
     EXPECT_EQ(sandbox.waitForExit(10s), 0) << sandbox.output();
     EXPECT_FALSE(dir.exists("env"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(env.at("SSL_CERT_FILE")).parent_path()));
-    EXPECT_NE(sandbox.output().find(signal == SIGINT ? "stopped (SIGINT)" : "stopped (SIGTERM)"), std::string::npos);
+    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
+    EXPECT_NE(sandbox.output().find(std::string("stopped (") + name + ")"), std::string::npos);
   }
 }
 

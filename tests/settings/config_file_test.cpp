@@ -120,6 +120,28 @@ TEST_F(ConfigFileTest, AMissingFileShowsAsAMissingSectionAndTakesNothing) {
   EXPECT_FALSE(dir_.exists("MorvaneConfig.ini"));
 }
 
+// A pipe would wait for a writer for good, /dev/zero and a huge sparse file
+// would be read to the last byte: each is refused at once by what it is.
+TEST_F(ConfigFileTest, WhatIsNoRegularFileOrFarTooLargeIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_.pwd() + "pipe.ini").c_str(), 0600), 0);
+  { std::ofstream sparse(dir_.path() / "sparse.ini"); }
+  std::filesystem::resize_file(dir_.path() / "sparse.ini", std::uintmax_t{1} << 30);
+  const std::pair<std::string, const char*> cases[] = {
+      {dir_.pwd() + "pipe.ini", "不是普通文件"},
+      {"/dev/zero", "不是普通文件"},
+      {dir_.pwd(), "不是普通文件"},
+      {dir_.pwd() + "sparse.ini", "文件超过 16 MiB"},
+  };
+  for (const auto& [file, says] : cases) {
+    Settings settings;
+    const auto failure = readConfigFile(file, settings);
+    ASSERT_TRUE(failure) << file;
+    EXPECT_NE(failure->find(says), std::string::npos) << *failure;
+    EXPECT_FALSE(settings.JD_COOKIE);
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "sparse.ini"), std::uintmax_t{1} << 30);  // left alone
+}
+
 TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
   const std::string withCrLf =
       "\xEF\xBB\xBF"

@@ -75,6 +75,24 @@ TEST_F(StartUpTest, MovesIntoTheProgramFolderAndFixesTheRunValues) {
   EXPECT_EQ(out_.str(), "参数配置有误，请检查MorvaneConfig.ini\nError: [main] 段缺少 record\n尝试从Env环境获取！\n");
 }
 
+TEST_F(StartUpTest, ASecondRunInTheSameFolderEndsAtOnceWithCodeFive) {
+  env_ = {{"JD_COOKIE", "pt_key=k;pt_pin=p;"}, {"openCardBean", "5"}, {"sleepNum", "0"}};
+  {
+    const StartUp first = run();
+    ASSERT_EQ(first.folderLock->state(), sys::FileLock::State::Held);
+    out_.str("");
+    const console::ExitRequest second = runExpectingExit();
+    EXPECT_EQ(second.code, 5);
+    EXPECT_EQ(second.kind, console::ExitKind::Direct);
+    EXPECT_EQ(second.waitSeconds, 0);
+    EXPECT_NE(out_.str().find("另一个 Morvane 正在此文件夹中运行（log/morvane.lock 已被锁定），本次运行结束\n"),
+              std::string::npos)
+        << out_.str();
+  }
+  // The first run has ended: the folder is free again.
+  EXPECT_EQ(run().folderLock->state(), sys::FileLock::State::Held);
+}
+
 TEST_F(StartUpTest, TemporariesLeftByAnEndedProcessAreClearedAtStart) {
   dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE=\nopenCardBean=5\nsleepNum=1\n");
   std::filesystem::create_directory(dir_.path() / "log");
@@ -86,7 +104,7 @@ TEST_F(StartUpTest, TemporariesLeftByAnEndedProcessAreClearedAtStart) {
   }
   dir_.write("log/notes.tmp-1-1", "not ours");
   run();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "log"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "log"), {}), 2);  // with the lock
   EXPECT_TRUE(dir_.exists("log/notes.tmp-1-1"));
   EXPECT_FALSE(dir_.exists("MorvaneConfig.ini.tmp-" + own + "-0"));
   EXPECT_FALSE(dir_.exists("Readme.md.tmp-" + own + "-2"));

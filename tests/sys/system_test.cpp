@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "sys/files.h"
 #include "sys/system.h"
+#include "testkit/full_disk.h"
 #include "testkit/temp_dir.h"
 
 namespace morvane::sys {
@@ -73,6 +76,59 @@ TEST(FilesTest, StaleTemporariesOfDeadProcessesAreRemovedAndOthersKept) {
                                                           "other.json.tmp-" + dead + "-0", "memory.json"}) {
     EXPECT_TRUE(dir.exists(kept)) << kept;
   }
+}
+
+// A named pipe would block a read or an append for good, a device gives
+// bytes without end, and a huge sparse file takes seconds and gigabytes to
+// read: all are refused at once, by what they are.
+TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsRefusedWithoutBlocking) {
+  testkit::TempDir dir;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo((dir.pwd() + "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder");
+  { std::ofstream sparse(dir.path() / "sparse.ini"); }
+  fs::resize_file(dir.path() / "sparse.ini", std::uintmax_t{1} << 30);
+  struct Case {
+    std::string path;
+    ReadFault fault;
+    const char* says;
+  };
+  const Case cases[] = {
+      {dir.pwd() + "pipe", ReadFault::NotRegularFile, "不是普通文件"},
+      {dir.pwd() + "folder", ReadFault::NotRegularFile, "不是普通文件"},
+      {"/dev/zero", ReadFault::NotRegularFile, "不是普通文件"},
+      {dir.pwd() + "sparse.ini", ReadFault::TooLarge, "文件超过 16 MiB"},
+      {dir.pwd() + "missing", ReadFault::CannotOpen, "无法打开"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ReadFault fault = ReadFault::None;
+    EXPECT_FALSE(readFile(c.path, error, std::uintmax_t{16} << 20, &fault)) << c.path;
+    EXPECT_EQ(fault, c.fault) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  for (const std::string& path : {dir.pwd() + "pipe", dir.pwd() + "folder", std::string("/dev/null")}) {
+    std::string error;
+    EXPECT_FALSE(appendToFile(path, "entry\n", error)) << path;
+    EXPECT_NE(error.find("无法写入"), std::string::npos) << error;
+  }
+}
+
+// A full disk in the middle of an entry leaves the file as it was, so the
+// next entry does not continue a torn one.
+TEST(FilesTest, AnAppendThatDoesNotFitIsUndone) {
+  testkit::TempDir dir;
+  const std::string path = dir.pwd() + "summary.txt";
+  dir.write("summary.txt", "entry 1\n");
+  std::string error;
+  {
+    const testkit::FullDisk full(12);
+    EXPECT_FALSE(appendToFile(path, "entry 2, three lines\n\tjoin\n\tcancel\n", error));
+  }
+  EXPECT_NE(error.find("无法写入"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("summary.txt"), "entry 1\n");
+  ASSERT_TRUE(appendToFile(path, "entry 3\n", error)) << error;
+  EXPECT_EQ(dir.read("summary.txt"), "entry 1\nentry 3\n");
 }
 
 TEST(SystemTest, GbkTextBecomesUtf8AndBrokenGbkIsRefused) {
