@@ -136,8 +136,16 @@ std::optional<std::string> readFile(const std::string& path, std::string& error,
   HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    why = ReadFault::CannotOpen;
-    error = describeFileError("无法打开", path, errnoOf(::GetLastError()));
+    const DWORD failure = ::GetLastError();
+    // A folder cannot be opened as a file at all.
+    const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      why = ReadFault::NotRegularFile;
+      error = describeReadRefusal(path, why, maxBytes);
+    } else {
+      why = ReadFault::CannotOpen;
+      error = describeFileError("无法打开", path, errnoOf(failure));
+    }
     return std::nullopt;
   }
   LARGE_INTEGER size{};

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "testkit/temp_dir.h"
 
@@ -123,15 +124,17 @@ TEST_F(ConfigFileTest, AMissingFileShowsAsAMissingSectionAndTakesNothing) {
 // A pipe would wait for a writer for good, /dev/zero and a huge sparse file
 // would be read to the last byte: each is refused at once by what it is.
 TEST_F(ConfigFileTest, WhatIsNoRegularFileOrFarTooLargeIsRefusedAtOnce) {
-  ASSERT_EQ(::mkfifo((dir_.pwd() + "pipe.ini").c_str(), 0600), 0);
   { std::ofstream sparse(dir_.path() / "sparse.ini"); }
   std::filesystem::resize_file(dir_.path() / "sparse.ini", std::uintmax_t{1} << 30);
-  const std::pair<std::string, const char*> cases[] = {
-      {dir_.pwd() + "pipe.ini", "不是普通文件"},
-      {"/dev/zero", "不是普通文件"},
+  std::vector<std::pair<std::string, const char*>> cases = {
       {dir_.pwd(), "不是普通文件"},
       {dir_.pwd() + "sparse.ini", "文件超过 16 MiB"},
   };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir_.pwd() + "pipe.ini").c_str(), 0600), 0);
+  cases.emplace_back(dir_.pwd() + "pipe.ini", "不是普通文件");
+  cases.emplace_back("/dev/zero", "不是普通文件");
+#endif
   for (const auto& [file, says] : cases) {
     Settings settings;
     const auto failure = readConfigFile(file, settings);
