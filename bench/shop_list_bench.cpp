@@ -2,8 +2,8 @@
 // in first-occurrence order and splits the list at midNum, as a run does;
 // prints time and peak memory beside Python's dict.fromkeys on the same file.
 //
-//   build/bench/shop_list_bench [lines]
-//   build/bench/shop_list_bench --figures   one line for walk_bench: seconds,
+//   build/bench/bench/shop_list_bench [lines]
+//   build/bench/bench/shop_list_bench --figures   one line for walk_bench: seconds,
 //                                           peak MB, Python's seconds and peak MB
 #include <unistd.h>
 

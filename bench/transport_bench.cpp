@@ -3,7 +3,7 @@
 // the naive pattern of a new handle per request. The trust store is the
 // system's plus the test authority, as a run with SSL_CERT_FILE would have.
 //
-//   build/bench/transport_bench [requests]
+//   build/bench/bench/transport_bench [requests]
 #include <curl/curl.h>
 #include <time.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "net/curl_http_client.h"
+#include "sandbox/authority.h"
 #include "sandbox/https_server.h"
-#include "testkit/trust.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   const auto folder = std::filesystem::temp_directory_path() / ("morvane-bench-ca-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string bundle = (folder / "bundle.pem").string();
-  const int certificates = morvane::testkit::writeSystemStoreWithTestAuthority(bundle);
+  const int certificates = morvane::sandbox::writeSystemStoreWithAuthority(bundle);
 
   morvane::sandbox::HttpsServer server;
   server.get("/ping", [](const httplib::Request&, httplib::Response& response) {

@@ -27,8 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sandbox/platform.h"
-#include "testkit/trust.h"
+#include "sandbox/authority.h"
+#include "testkit/test_world.h"
 #include "text/percent.h"
 
 namespace {
@@ -155,7 +155,7 @@ struct World {
     }
     cookies.pop_back();
   }
-  sandbox::SandboxPlatform platform;
+  testkit::TestPlatform platform;
   int shopCount;
   int accountCount;
   std::string shopIds;
@@ -171,7 +171,7 @@ struct Paths {
 
 struct WalkRun {
   Usage usage;
-  std::vector<sandbox::RecordedRequest> requests;
+  std::vector<testkit::RecordedRequest> requests;
   // Ran to its end, with every join the world offers and every request
   // the walk makes there: a refused connection fails no walk by itself.
   bool complete = false;
@@ -199,10 +199,10 @@ WalkRun walk(World& world, const Paths& paths, const std::string& name, double s
   env["LANG"] = "C.UTF-8";
   env["HOME"] = folder.string();
   if (withoutFlush) env["LD_PRELOAD"] = (paths.bench / "libno_flush_shim.so").string();
-  world.platform.server().clearRequests();
+  world.platform.tap().clearRequests();
   WalkRun run;
   run.usage = runMeasured({(folder / "morvane").string()}, env, folder, folder / "console.log", kClosingLine);
-  run.requests = world.platform.server().requests();
+  run.requests = world.platform.tap().requests();
   // The notice and one account check each, then at every shop a vendor
   // look-up and a join for each account, and one offer query for them all
   // or one each in concurrent mode.
@@ -215,10 +215,10 @@ WalkRun walk(World& world, const Paths& paths, const std::string& name, double s
 }
 
 // The recorded requests as the lines curl_floor and stdlib_client.py replay.
-fs::path writeRequests(const std::vector<sandbox::RecordedRequest>& requests, const std::string& baseUrl,
+fs::path writeRequests(const std::vector<testkit::RecordedRequest>& requests, const std::string& baseUrl,
                        const fs::path& file) {
   std::ofstream out(file);
-  for (const sandbox::RecordedRequest& request : requests) {
+  for (const testkit::RecordedRequest& request : requests) {
     nlohmann::json headers = nlohmann::json::array();
     for (const auto& [header, value] : request.headers) {
       if (header != "Content-Length") headers.push_back({header, value});
@@ -257,10 +257,10 @@ struct Pacing {
   double walk = 0;  // from its first connection to its last answer
 };
 
-Pacing pacingOf(const std::vector<sandbox::RecordedRequest>& requests, int shopCount, double sleepNum) {
+Pacing pacingOf(const std::vector<testkit::RecordedRequest>& requests, int shopCount, double sleepNum) {
   const int midNum = shopCount / 2;
-  std::map<int, std::vector<std::pair<char, const sandbox::RecordedRequest*>>> workers;
-  for (const sandbox::RecordedRequest& request : requests) {
+  std::map<int, std::vector<std::pair<char, const testkit::RecordedRequest*>>> workers;
+  for (const testkit::RecordedRequest& request : requests) {
     const std::string query = text::percentDecodeUtf8(request.rawQuery);
     char kind = 0;
     std::string shop;
@@ -546,7 +546,7 @@ int main(int argc, char** argv) {
   paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
   fs::create_directories(paths.scratch);
   paths.trustStore = paths.scratch / "trust-store.pem";
-  testkit::writeSystemStoreWithTestAuthority(paths.trustStore.string());
+  sandbox::writeSystemStoreWithAuthority(paths.trustStore.string());
   const fs::path scratch = paths.scratch;
   Bench bench(std::move(paths));
   for (int round = 1; round <= rounds; ++round) {

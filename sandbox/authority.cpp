@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -126,6 +127,19 @@ struct Holder {
 const Authority& throwawayAuthority() {
   static const Holder holder;
   return holder.certificates;
+}
+
+int writeSystemStoreWithAuthority(const std::string& file) {
+  {
+    std::ofstream out(file);
+    std::ifstream system("/etc/ssl/certs/ca-certificates.crt");
+    std::ifstream test(throwawayAuthority().caFile);
+    out << system.rdbuf() << test.rdbuf();
+  }
+  int certificates = 0;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) certificates += line == "-----BEGIN CERTIFICATE-----";
+  return certificates;
 }
 
 }  // namespace morvane::sandbox

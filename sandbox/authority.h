@@ -23,4 +23,9 @@ struct Authority {
 
 const Authority& throwawayAuthority();
 
+// Writes the system's trust store and the throwaway authority into one PEM
+// file, as a user's SSL_CERT_FILE would hold them; gives its number of
+// certificates.
+int writeSystemStoreWithAuthority(const std::string& file);
+
 }  // namespace morvane::sandbox

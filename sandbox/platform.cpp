@@ -1,6 +1,7 @@
 #include "sandbox/platform.h"
 
 #include "sandbox/compression.h"
+#include "settings/version.h"
 #include "text/percent.h"
 
 namespace morvane::sandbox {
@@ -15,6 +16,8 @@ std::string pinInCookie(const std::string& cookie) {
   return cookie.substr(start + 7, end == std::string::npos ? std::string::npos : end - start - 7);
 }
 
+}  // namespace
+
 void answerJsonp(httplib::Response& response, const std::string& text, bool gzip) {
   if (gzip) {
     response.set_header("Content-Encoding", "gzip");
@@ -23,8 +26,6 @@ void answerJsonp(httplib::Response& response, const std::string& text, bool gzip
     response.set_content(text, "application/x-javascript");
   }
 }
-
-}  // namespace
 
 PlatformShop shopWith(const std::string& shopId, const std::optional<std::string>& venderId) {
   PlatformShop shop;
@@ -52,9 +53,9 @@ Json joinAnswer(const std::string& busiCode, const std::string& message) {
 }
 
 std::string noticeWith(const Json& changes) {
-  Json notice = {{"isEnable", 100},       {"version", "v1.2.0"},    {"info", "新版本说明"},
-                 {"readme1", "欢迎使用"}, {"readme2", " Morvane"},  {"readme3", "！"},
-                 {"m", "本程序已停用"},   {"footer", "—— Morvane"}, {"s", 0}};
+  Json notice = {{"isEnable", 100},       {"version", settings::kVersion}, {"info", "新版本说明"},
+                 {"readme1", "欢迎使用"}, {"readme2", " Morvane"},         {"readme3", "！"},
+                 {"m", "本程序已停用"},   {"footer", "—— Morvane"},        {"s", 0}};
   for (const auto& [key, value] : changes.items()) {
     if (value.is_null()) {
       notice.erase(key);
@@ -143,37 +144,14 @@ std::map<std::string, std::string> SandboxPlatform::environment() const {
   return env;
 }
 
-std::vector<RecordedRequest> SandboxPlatform::calls(const std::string& functionId) const {
-  std::vector<RecordedRequest> found;
-  for (const RecordedRequest& request : server_.requests()) {
-    if (request.path == "/client.action" &&
-        request.rawQuery.find("functionId=" + functionId + "&") != std::string::npos) {
-      found.push_back(request);
-    }
-  }
-  return found;
-}
-
-std::vector<RecordedRequest> SandboxPlatform::requestsTo(const std::string& path) const {
-  std::vector<RecordedRequest> found;
-  for (const RecordedRequest& request : server_.requests()) {
-    if (request.path == path) found.push_back(request);
-  }
-  return found;
-}
-
 void SandboxPlatform::answerShopPage(const httplib::Request& request, httplib::Response& response) {
   const std::string shopId = request.get_param_value("shopId");
   std::optional<std::string> venderId;
   {
     std::lock_guard lock(mutex_);
-    for (PlatformShop& shop : shops_) {
+    for (const PlatformShop& shop : shops_) {
       if (shop.shopId != shopId) continue;
-      if (shop.pagesWithoutVenderId > 0) {
-        --shop.pagesWithoutVenderId;
-      } else {
-        venderId = shop.venderId;
-      }
+      venderId = shop.venderId;
     }
   }
   std::string page =
@@ -235,7 +213,6 @@ void SandboxPlatform::answerClientAction(const httplib::Request& request, httpli
     return;
   }
   if (functionId == "getShopOpenCardInfo") {
-    if (shop->rawOfferAnswer) return answerJsonp(response, *shop->rawOfferAnswer, true);
     const std::string pin = pinInCookie(request.get_header_value("Cookie"));
     bool member = false;
     for (const std::string& memberPin : shop->members) member = member || text::percentDecodeUtf8(memberPin) == pin;
@@ -253,7 +230,6 @@ void SandboxPlatform::answerClientAction(const httplib::Request& request, httpli
     return;
   }
   if (functionId == "bindWithVender") {
-    if (shop->rawJoinAnswer) return answerJsonp(response, *shop->rawJoinAnswer, false);
     const std::string pin = pinInCookie(request.get_header_value("Cookie"));
     Json answer = shop->joinAnswer;
     for (const std::string& refused : shop->refusedPins) {

@@ -2,8 +2,7 @@
 // (nickname, or expired), shops (vendor id, card, rule list, members, join
 // answer). Answers are realistic JSONP with members around the ones the
 // program reads; offer answers come gzip-compressed, shop pages br-compressed.
-// Every request is recorded (see HttpsServer). The scenario may change while
-// the server runs.
+// The scenario may change while the server runs.
 #pragma once
 
 #include <map>
@@ -32,13 +31,10 @@ struct PlatformShop {
   std::string shopId;
   std::optional<std::string> venderId;  // nullopt: the page has none
   std::string cardName = "测试旗舰店";
-  Json rules = Json::array();                 // interestsRuleList as given
-  std::set<std::string> members;              // pins that are members already
-  Json joinAnswer;                            // null: a successful join with the first bean rule's beans
-  std::set<std::string> refusedPins;          // their joins are answered busiCode "210"
-  int pagesWithoutVenderId = 0;               // the first pages fetched show no vendor id
-  std::optional<std::string> rawOfferAnswer;  // replaces the offer answer's whole text
-  std::optional<std::string> rawJoinAnswer;   // replaces the join answer's whole text
+  Json rules = Json::array();         // interestsRuleList as given
+  std::set<std::string> members;      // pins that are members already
+  Json joinAnswer;                    // null: a successful join with the first bean rule's beans
+  std::set<std::string> refusedPins;  // their joins are answered busiCode "210"
 };
 
 // A shop with its vendor id and the defaults for everything else.
@@ -53,6 +49,9 @@ Json beanRule(long long beans, long long activityId);
 Json couponRule();
 // A join answer with the given busiCode and message and no gifts.
 Json joinAnswer(const std::string& busiCode, const std::string& message);
+
+// Answers with a JSONP text as the platform does (gzip-compressed when asked).
+void answerJsonp(httplib::Response& response, const std::string& text, bool gzip);
 
 class SandboxPlatform {
  public:
@@ -87,10 +86,6 @@ class SandboxPlatform {
   void setJoinsMakeMembers(bool remember);
   // The joins that made a member while that was set.
   std::size_t joinsMade() const;
-
-  // Recorded requests to the API host with this functionId, in order.
-  std::vector<RecordedRequest> calls(const std::string& functionId) const;
-  std::vector<RecordedRequest> requestsTo(const std::string& path) const;
 
  private:
   void answerShopPage(const httplib::Request& request, httplib::Response& response);

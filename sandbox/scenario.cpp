@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "settings/version.h"
 #include "sys/files.h"
 #include "text/json_depth.h"
 
@@ -189,10 +190,12 @@ Scenario parseScenario(const std::string& text, const std::string& name) {
     }
   }
   if (document.contains("notice")) {
-    scenario.notice = reader
-                          .object(document["notice"], "notice",
-                                  {"isEnable", "version", "info", "readme1", "readme2", "readme3", "m", "footer", "s"})
-                          .dump();
+    Json notice = reader.object(document["notice"], "notice",
+                                {"isEnable", "version", "info", "readme1", "readme2", "readme3", "m", "footer", "s"});
+    // Left out, the version is the program's own: the notice then tells of
+    // no newer one.
+    if (!notice.contains("version")) notice["version"] = settings::kVersion;
+    scenario.notice = notice.dump();
   } else {
     scenario.notice = noticeWith();
   }

@@ -3,9 +3,9 @@
 
 #include <string>
 
-namespace morvane::settings {
+#include "settings/version.h"
 
-inline constexpr char kVersion[] = "v1.2.0";
+namespace morvane::settings {
 
 struct RunValues {
   std::string version = kVersion;

@@ -5,9 +5,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "sandbox/platform.h"
+#include "settings/version.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -31,7 +32,7 @@ class ProgramTest : public ::testing::Test {
     return testkit::Process((app_.path() / "morvane").string(), elsewhere_.path().string(), env);
   }
 
-  sandbox::SandboxPlatform platform_;
+  testkit::TestPlatform platform_;
   const sandbox::PlatformAccount account_{"jd_user", "用户甲"};
   const sandbox::PlatformAccount expired_{"jd_expired", std::nullopt};
   const sandbox::PlatformAccount third_{"jd_third", "用户丙"};
@@ -51,7 +52,8 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
   const std::string output = program.output();
   EXPECT_EQ(output.find("参数配置有误"), std::string::npos) << output;
-  EXPECT_NE(output.find("@Version: v1.2.0\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: "
+  EXPECT_NE(output.find(std::string("@Version: ") + settings::kVersion +
+                        "\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: "
                         "2\n您已设置入会条件：10 京豆\n"),
             std::string::npos)
       << output;

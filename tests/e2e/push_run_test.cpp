@@ -6,10 +6,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "sandbox/platform.h"
-#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 #include "testkit/tiny_proxy.h"
 
 namespace morvane {
@@ -20,8 +19,8 @@ using namespace std::chrono_literals;
 TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
   if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
   testkit::TempDir app;
-  sandbox::SandboxPlatform platform;
-  sandbox::SandboxPushServices pushes;
+  testkit::TestPlatform platform;
+  testkit::TestPushServices pushes;
   testkit::TinyProxy proxy(app);
   ASSERT_TRUE(proxy.listening());
   const sandbox::PlatformAccount good{"jd_good", "好"};
@@ -54,13 +53,13 @@ TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
   EXPECT_NE(output.find("\n当前最新版本：【v9.9.9】\n\n新版本说明\n\n欢迎使用 Morvane！\n"), std::string::npos)
       << output;
   std::vector<std::string> paths;
-  for (const auto& request : pushes.server().requests()) paths.push_back(request.path.substr(0, 9));
+  for (const auto& request : pushes.tap().requests()) paths.push_back(request.path.substr(0, 9));
   // The expired account, then the report: PushPlus, Telegram, WeCom (token, send), Bark.
   const std::vector<std::string> once = {"/send", "/bot123:t", "/cgi-bin/", "/cgi-bin/", "/barkkey/"};
   std::vector<std::string> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(paths, twice);
-  const auto requests = pushes.server().requests();
+  const auto requests = pushes.tap().requests();
   EXPECT_NE(requests[0].body.find(R"("title": "\u3010Morvane\u3011Cookie \u5df2\u5931\u6548\uff01")"),
             std::string::npos)
       << requests[0].body;

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "records/progress_record.h"
-#include "sandbox/platform.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -50,7 +50,7 @@ class ResumeRunTest : public ::testing::Test {
     return total;
   }
 
-  sandbox::SandboxPlatform platform_;
+  testkit::TestPlatform platform_;
   const std::vector<sandbox::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_c", "丙"}};
   testkit::TempDir app_;
 };
@@ -67,7 +67,7 @@ TEST_F(ResumeRunTest, AKilledRunResumesWhereItStoppedAndCountsItsEarlierJoins) {
   const long long t2 = saved.at("t2_startNum");
   const long long earlierBeans = beansOf(saved);
   ASSERT_GT(earlierBeans, 0);
-  platform_.server().clearRequests();
+  platform_.tap().clearRequests();
 
   testkit::Process second = start();
   ASSERT_TRUE(second.waitForOutput(kTenMinuteLine, 120s)) << second.output();

@@ -9,10 +9,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "sandbox/platform.h"
-#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -22,8 +21,8 @@ using sandbox::Json;
 
 TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
   testkit::TempDir app;
-  sandbox::SandboxPlatform platform;
-  sandbox::SandboxPushServices pushes;
+  testkit::TestPlatform platform;
+  testkit::TestPushServices pushes;
   const std::vector<sandbox::PlatformAccount> accounts = {{"jd_a", "甲"}, {"jd_b", "乙"}, {"jd_gone", std::nullopt}};
   std::string cookies;
   for (const auto& account : accounts) {
@@ -45,18 +44,18 @@ TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
   platform.addShop(shop("101", "201", twenty));         // joined
   platform.addShop(shop("102", std::nullopt, twenty));  // no vendor id
   sandbox::PlatformShop garbledOffer = shop("103", "203", twenty);
-  garbledOffer.rawOfferAnswer = "<html>busy</html>";
   platform.addShop(garbledOffer);
+  platform.setRawOfferAnswer("203", "<html>busy</html>");
   sandbox::PlatformShop refused = shop("104", "204", twenty);
   refused.refusedPins = {"jd_a"};
   platform.addShop(refused);
   sandbox::PlatformShop garbledJoin = shop("105", "205", twenty);
-  garbledJoin.rawJoinAnswer = "jsonp_1({\"busiCode\":);";
   platform.addShop(garbledJoin);
+  platform.setRawJoinAnswer("205", "jsonp_1({\"busiCode\":);");
   platform.addShop(shop("106", "206", Json::array({sandbox::couponRule()})));       // coupon only
   platform.addShop(shop("107", "207", Json::array({sandbox::beanRule(5, 9007)})));  // below the threshold
   platform.addShop(shop("108", "208", twenty));                                     // cut in the middle
-  platform.server().setFault(sandbox::Fault::ResetMidBody, [](const httplib::Request& request) {
+  platform.tap().setFault(testkit::Fault::ResetMidBody, [](const httplib::Request& request) {
     return request.get_param_value("body").find(R"("venderId":"208")") != std::string::npos;
   });
   app.write("shopid.txt", "101\n102\n103\n104\n105\n106\n107\n108");
@@ -113,7 +112,7 @@ TEST(SecretsTest, NoSecretReachesTheConsoleOrAnyFileThroughAnyFailure) {
     }
   }
   // The pushes carried the report, and the platform saw every cookie.
-  EXPECT_FALSE(pushes.server().requests().empty());
+  EXPECT_FALSE(pushes.tap().requests().empty());
 }
 
 }  // namespace

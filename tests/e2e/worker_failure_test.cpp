@@ -7,10 +7,9 @@
 #include <filesystem>
 
 #include "records/progress_record.h"
-#include "sandbox/platform.h"
-#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -49,7 +48,7 @@ class WorkerFailureTest : public ::testing::Test {
 
   // The content of the last report pushed to PushPlus.
   std::string pushedReport() {
-    const auto requests = pushes_.server().requests();
+    const auto requests = pushes_.tap().requests();
     if (requests.empty()) return "";
     return sandbox::Json::parse(requests.back().body).value("content", "");
   }
@@ -57,8 +56,8 @@ class WorkerFailureTest : public ::testing::Test {
   records::Record record() const { return records::Record::parse(app_.read("log/memory.json")); }
 
   testkit::TempDir app_;
-  sandbox::SandboxPlatform platform_;
-  sandbox::SandboxPushServices pushes_;
+  testkit::TestPlatform platform_;
+  testkit::TestPushServices pushes_;
   const std::vector<sandbox::PlatformAccount> accounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
 };
 
@@ -75,7 +74,7 @@ TEST_F(WorkerFailureTest, AWorkerThatCannotStartIsReportedAndItsHalfIsWalkedNext
   EXPECT_EQ(record().at("t1_startNum"), 4);
   EXPECT_EQ(record().at("t2_startNum"), 5);
 
-  platform_.server().clearRequests();
+  platform_.tap().clearRequests();
   const std::string second = run("false", std::nullopt);
   EXPECT_NE(second.find("已启用记忆功能 memory= True，线程1从第【4】店铺开始"), std::string::npos) << second;
   EXPECT_EQ(platform_.calls("bindWithVender").size(), 12u);  // shop 4 again, then shops 5 to 9

@@ -9,6 +9,7 @@
 #include "sandbox/compression.h"
 #include "sandbox/https_server.h"
 #include "testkit/trust.h"
+#include "testkit/wire_tap.h"
 
 namespace morvane::net {
 namespace {
@@ -58,6 +59,7 @@ class CurlHttpClientTest : public ::testing::Test {
   }
 
   HttpsServer server_;
+  testkit::WireTap tap_{server_};
   CurlHttpClient client_{testkit::trustTestAuthority()};
 };
 
@@ -73,7 +75,7 @@ TEST_F(CurlHttpClientTest, SendsExactlyTheGivenHeadersInTheirOrder) {
   const HttpResult result = client_.send(request("/echo", profile));
   ASSERT_TRUE(result.response) << result.error;
   EXPECT_EQ(result.response->body, "plain answer");
-  const auto recorded = server_.requests().at(0);
+  const auto recorded = tap_.requests().at(0);
   EXPECT_EQ(recorded.method, "GET");
   EXPECT_EQ(recorded.headers, profile);
 }
@@ -85,14 +87,14 @@ TEST_F(CurlHttpClientTest, AddsNoAcceptOrFormTypeOfItsOwn) {
   const HttpResult result = client_.send(post);
   ASSERT_TRUE(result.response) << result.error;
   EXPECT_EQ(result.response->body, "got x=1&y=2");
-  const auto recorded = server_.requests().at(0);
+  const auto recorded = tap_.requests().at(0);
   EXPECT_EQ(recorded.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "Content-Length"}));
   EXPECT_EQ(recorded.body, "x=1&y=2");
 }
 
 TEST_F(CurlHttpClientTest, EncodesWhatMayNotStandInAnAddressAndKeepsTheRest) {
   ASSERT_TRUE(client_.send(request("/echo?shopId=1 2&name=京东&sign=a%2Fb&q=\"x\"&k=v/w:x@y")).response);
-  EXPECT_EQ(server_.requests().at(0).rawQuery, "shopId=1%202&name=%E4%BA%AC%E4%B8%9C&sign=a%2Fb&q=%22x%22&k=v/w:x@y");
+  EXPECT_EQ(tap_.requests().at(0).rawQuery, "shopId=1%202&name=%E4%BA%AC%E4%B8%9C&sign=a%2Fb&q=%22x%22&k=v/w:x@y");
 }
 
 TEST_F(CurlHttpClientTest, DecodesCompressedBodiesAndFollowsRedirects) {
@@ -114,6 +116,7 @@ TEST_F(CurlHttpClientTest, GivesTheTextWhateverTheStatus) {
 
 TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   HttpsServer untrusted(sandbox::throwawayAuthority().untrusted);
+  testkit::WireTap untrustedTap(untrusted);
   untrusted.get("/echo",
                 [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
   untrusted.start();
@@ -122,7 +125,7 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   const HttpResult notTrusted = client_.send(toUntrusted);
   EXPECT_FALSE(notTrusted.response);
   EXPECT_NE(notTrusted.error.find("certificate"), std::string::npos) << notTrusted.error;
-  EXPECT_TRUE(untrusted.requests().empty());
+  EXPECT_TRUE(untrustedTap.requests().empty());
 
   CurlHttpClient systemTrust;  // the system's store does not know the test authority either
   EXPECT_FALSE(systemTrust.send(request("/echo")).response);
@@ -144,7 +147,7 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   EXPECT_FALSE(large.response);
   EXPECT_NE(large.error.find("MiB"), std::string::npos) << large.error;
 
-  server_.setResetConnections(true);
+  tap_.setResetConnections(true);
   const HttpResult reset = client_.send(request("/echo"));
   EXPECT_FALSE(reset.response);
   EXPECT_FALSE(reset.error.empty());
@@ -152,6 +155,7 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
 
 TEST_F(CurlHttpClientTest, ConnectionsOnManyThreadsShareTheTrustStoreAndKeepVerifying) {
   HttpsServer untrusted(sandbox::throwawayAuthority().untrusted);
+  testkit::WireTap untrustedTap(untrusted);
   untrusted.get("/echo",
                 [](const httplib::Request&, httplib::Response& response) { response.set_content("x", "a/b"); });
   untrusted.start();
@@ -170,7 +174,7 @@ TEST_F(CurlHttpClientTest, ConnectionsOnManyThreadsShareTheTrustStoreAndKeepVeri
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(answered, 24);
   EXPECT_EQ(refused, 8);
-  EXPECT_TRUE(untrusted.requests().empty());
+  EXPECT_TRUE(untrustedTap.requests().empty());
 }
 
 TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {

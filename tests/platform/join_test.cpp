@@ -89,7 +89,7 @@ TEST_F(JoinTest, TheJoinCallCarriesItsValuesRawInAnEncodedBody) {
 }
 
 TEST_F(JoinTest, AFailedJoinRequestIsPrintedAndGivesNoText) {
-  platform_.server().setResetConnections(true);
+  platform_.tap().setResetConnections(true);
   std::string error;
   EXPECT_EQ(bindWithVender(client_, "1", "2", 12345, kJoinChannel, {}, error), std::nullopt);
   EXPECT_EQ(error.rfind("入会请求失败：", 0), 0u) << error;

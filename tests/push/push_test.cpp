@@ -2,14 +2,14 @@
 
 #include "push/channels.h"
 #include "push/dispatch.h"
-#include "sandbox/push_services.h"
 #include "testkit/run_fixture.h"
+#include "testkit/test_world.h"
 #include "testkit/tiny_proxy.h"
 
 namespace morvane::push {
 namespace {
 
-using sandbox::RecordedRequest;
+using testkit::RecordedRequest;
 
 TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   settings::Settings settings;
@@ -29,7 +29,7 @@ class PushTest : public testkit::RunFixture {
   PushTest() { pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()}; }
 
   RecordedRequest only() {
-    const auto requests = services_.requests();
+    const auto requests = pushes_.tap().requests();
     EXPECT_EQ(requests.size(), 1u);
     return requests.empty() ? RecordedRequest{} : requests[0];
   }
@@ -39,7 +39,7 @@ class PushTest : public testkit::RunFixture {
     }
   }
 
-  sandbox::SandboxPushServices pushes_;
+  testkit::TestPushServices pushes_;
   sandbox::HttpsServer& services_ = pushes_.server();
   std::string& telegramAnswer_ = pushes_.telegramAnswer;
   std::string& pushplusAnswer_ = pushes_.pushplusAnswer;
@@ -53,7 +53,7 @@ TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
   notifyMode_ = {"pushplus", "bark"};
   dispatch_.setFooter("尾注");
   dispatch_.send("T", "C");
-  const auto requests = services_.requests();
+  const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].path, "/send");
   EXPECT_NE(requests[0].body.find(R"("content": "C\n\n\u5c3e\u6ce8")"), std::string::npos) << requests[0].body;
@@ -64,7 +64,7 @@ TEST_F(PushTest, SendAppendsTheFooterAndFollowsNotifyMode) {
 
 TEST_F(PushTest, NothingIsSentWithoutChannels) {
   dispatch_.send("T", "C");
-  EXPECT_TRUE(services_.requests().empty());
+  EXPECT_TRUE(pushes_.tap().requests().empty());
   EXPECT_EQ(printed(), "");
 }
 
@@ -143,7 +143,7 @@ TEST_F(PushTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
             "%E8%B4%A6%E5%8F%B71+a%2Fb");
   EXPECT_EQ(printed(), "\n\nbark服务启动\n推送成功！\n");
   out_.str("");
-  services_.setResetConnections(true);
+  pushes_.tap().setResetConnections(true);
   bark_push(pushContext_, "T", "C");
   EXPECT_EQ(printed().rfind("\n\nbark服务启动\n请求失败", 0), 0u) << printed();
   EXPECT_NE(printed().find("\nBark推送失败！\n"), std::string::npos);
@@ -161,16 +161,16 @@ TEST_F(PushTest, WeComTakesFourOrFiveParts) {
   out_.str("");
   wecom_app(pushContext_, "T", "C");
   EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
-  EXPECT_TRUE(services_.requests().empty());
+  EXPECT_TRUE(pushes_.tap().requests().empty());
 }
 
 TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
   for (const char* setting : {"corp,corpsecret,@all,1000002", "corp,corpsecret,@all,1000002,"}) {
-    services_.clearRequests();
+    pushes_.tap().clearRequests();
     out_.str("");
     settings_.QYWX_AM = setting;
     wecom_app(pushContext_, "标题", "内容");
-    const auto requests = services_.requests();
+    const auto requests = pushes_.tap().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/cgi-bin/gettoken");
     EXPECT_EQ(requests[0].rawQuery, "corpid=corp&corpsecret=corpsecret");
@@ -188,7 +188,7 @@ TEST_F(PushTest, WeComSendsTextWithAFreshToken) {
 TEST_F(PushTest, WeComSendsAnArticleWhenGivenAMediaId) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
   wecom_app(pushContext_, "T", "a\nb");
-  const auto requests = services_.requests();
+  const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body,
             R"({"touser": "@all", "msgtype": "mpnews", "agentid": "1000002", "mpnews": {"articles": [{"title": "T", )"
@@ -241,7 +241,7 @@ TEST_F(PushTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
     expectNoSecretPrinted();
     pushServices_ = saved;
   }
-  EXPECT_TRUE(services_.requests().empty());
+  EXPECT_TRUE(pushes_.tap().requests().empty());
 }
 
 TEST_F(PushTest, TelegramGoesThroughTheGivenProxy) {

@@ -83,7 +83,7 @@ TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersion) {
   saveUsageText(files_, values_.version);
   const std::string text = dir_.read("Readme.md");
   EXPECT_EQ(text.rfind("# Morvane", 0), 0u);
-  EXPECT_NE(text.find("@Version: v1.2.0"), std::string::npos);
+  EXPECT_NE(text.find(std::string("@Version: ") + settings::kVersion), std::string::npos);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(AccountCheckTest, CookieTextWithoutAUsableSegmentEndsWithCodeFour) {
     EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
     EXPECT_EQ(printed(), "cookie 格式错误！...本次操作已退出\n") << text;
   }
-  EXPECT_TRUE(platform_.server().requests().empty());
+  EXPECT_TRUE(platform_.tap().requests().empty());
 }
 
 TEST_F(AccountCheckTest, NoValidAccountEndsWithCodeThree) {
@@ -136,7 +136,7 @@ TEST_F(AccountCheckTest, NoValidAccountEndsWithCodeThree) {
 
 TEST_F(AccountCheckTest, ANetworkFaultIsSaidApartFromTheExpiryLine) {
   platform_.addAccount(first_);
-  platform_.server().setResetConnections(true);
+  platform_.tap().setResetConnections(true);
   expectExit([&] { check(first_.cookie()); });
   EXPECT_NE(printed().find("账号1 检查失败：请求失败"), std::string::npos) << printed();
   EXPECT_NE(printed().find("账号1【jd_first】Cookie 已失效！请重新获取。"), std::string::npos);

@@ -9,14 +9,14 @@
 #include "push/dispatch.h"
 #include "run/makers_notice.h"
 #include "run/shop_walk.h"
-#include "sandbox/push_services.h"
 #include "testkit/run_fixture.h"
+#include "testkit/test_world.h"
 
 namespace morvane::run {
 namespace {
 
-using sandbox::Fault;
 using sandbox::Json;
+using testkit::Fault;
 
 constexpr Fault kFaults[] = {Fault::ResetMidBody, Fault::Stall,         Fault::Html,    Fault::Garbage,
                              Fault::ServerError,  Fault::TruncatedGzip, Fault::GzipBomb};
@@ -80,7 +80,7 @@ class FaultFixture : public testkit::RunFixture {
 
   const std::vector<sandbox::PlatformAccount> platformAccounts_ = {{"jd_a", "甲"}, {"jd_b", "乙"}};
   std::vector<platform::Account> accounts_;
-  sandbox::SandboxPushServices pushes_;
+  testkit::TestPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
   push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_}, notifyMode_};
   platform::PlatformClient impatientClient_{impatient_, endpoints_, random_, values_.timestamp};
@@ -94,7 +94,7 @@ class PlatformFaultTest : public FaultFixture, public ::testing::WithParamInterf
 
 TEST_P(PlatformFaultTest, TheFaultyShopIsReportedAndSkippedAndTheNextOneJoined) {
   const auto [call, fault] = GetParam();
-  platform_.server().setFault(fault, [call = call](const httplib::Request& request) {
+  platform_.tap().setFault(fault, [call = call](const httplib::Request& request) {
     const std::string body = request.get_param_value("body");
     const std::string function = request.get_param_value("functionId");
     switch (call) {
@@ -145,7 +145,7 @@ TEST_P(PlatformFaultTest, TheFaultyShopIsReportedAndSkippedAndTheNextOneJoined) 
 
 std::string platformCaseName(const ::testing::TestParamInfo<std::tuple<PlatformCall, Fault>>& info) {
   static const char* calls[] = {"ShopPage", "Offer", "Join"};
-  return std::string(calls[static_cast<int>(std::get<0>(info.param))]) + sandbox::faultName(std::get<1>(info.param));
+  return std::string(calls[static_cast<int>(std::get<0>(info.param))]) + testkit::faultName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlatformFaultTest,
@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, PlatformFaultTest,
 class NoticeAndPushFaultTest : public FaultFixture, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
-  platform_.server().setFault(GetParam(),
-                              [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
+  platform_.tap().setFault(GetParam(),
+                           [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const console::ExitRequest exit = expectExit([&] { isUpdate(faulty_); });
   EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
   EXPECT_EQ(exit.waitSeconds, 10);
@@ -169,7 +169,7 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
 TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
   pushServices_ = {pushes_.server().baseUrl(), pushes_.server().baseUrl(), pushes_.server().baseUrl(),
                    pushes_.server().baseUrl()};
-  pushes_.server().setFault(GetParam(), [](const httplib::Request&) { return true; });
+  pushes_.tap().setFault(GetParam(), [](const httplib::Request&) { return true; });
   impatientDispatch_.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
   for (const char* start : {"PUSHPLUS服务启动", "tg服务启动", "bark服务启动"}) {
@@ -179,7 +179,7 @@ TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, NoticeAndPushFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& param) { return std::string(sandbox::faultName(param.param)); });
+                         [](const auto& param) { return std::string(testkit::faultName(param.param)); });
 
 // Servers whose certificate must not be trusted: one from an unknown
 // authority, one from the trusted authority for another host's name.
@@ -194,10 +194,10 @@ class CertificateFaultTest : public FaultFixture, public ::testing::WithParamInt
 };
 
 TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
-  sandbox::SandboxPlatform impostor(certificate());
+  testkit::TestPlatform impostor(certificate());
   for (const auto& account : platformAccounts_) impostor.addAccount(account);
   impostor.addShop(sandbox::shopWith("S1", "7001"));
-  sandbox::SandboxPushServices impostorPushes(certificate());
+  testkit::TestPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{impostor.noticeUrl(), impostor.shopListUrl()};
   const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),
@@ -216,8 +216,8 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   out_.str("");
   wrongDispatch.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
-  EXPECT_TRUE(impostor.server().requests().empty());
-  EXPECT_TRUE(impostorPushes.server().requests().empty());
+  EXPECT_TRUE(impostor.tap().requests().empty());
+  EXPECT_TRUE(impostorPushes.tap().requests().empty());
   expectNoSecretPrinted();
 }
 

@@ -50,8 +50,8 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
 
 TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
-  platform_.server().setFault(sandbox::Fault::Stall,
-                              [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
+  platform_.tap().setFault(testkit::Fault::Stall,
+                           [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
   const auto started = std::chrono::steady_clock::now();
   std::thread interrupter([] {
@@ -145,7 +145,7 @@ TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
 }
 
 TEST_F(MakersNoticeTest, AnUnreachableListEndsWithCode999) {
-  platform_.server().setResetConnections(true);
+  platform_.tap().setResetConnections(true);
   const auto exit = expectExit([&] { getRemoteShopid(context_); });
   EXPECT_EQ(exit.code, 999);
   EXPECT_EQ(exit.kind, console::ExitKind::Delayed);

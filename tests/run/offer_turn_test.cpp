@@ -162,8 +162,8 @@ TEST_F(OfferTurnTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
     out_.str("");
     const std::string vender = std::to_string(5000 + ++n);
     sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
-    shop.rawOfferAnswer = c.answer;
     platform_.addShop(shop);
+    platform_.setRawOfferAnswer(vender, c.answer);
     const OfferOutcome outcome = queryOffer(context_, vender, {}, kShop, "查询人", 1);
     EXPECT_FALSE(outcome.decision) << c.answer;
     EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << outcome.failure;

@@ -99,7 +99,7 @@ TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
   const auto exit = expectExit([&] { start(context_); });
   EXPECT_EQ(exit.code, 0);
   EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
-  const std::string banner = scriptHeader("v1.2.0");
+  const std::string banner = scriptHeader(settings::kVersion);
   EXPECT_TRUE(inOrder(
       printed(),
       {banner + "\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"
@@ -116,14 +116,15 @@ TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
 }
 
 TEST_F(RunDriverTest, TheBannerIsSevenLinesOfFixedWidth) {
-  const std::string banner = scriptHeader("v1.2.0");
+  const std::string banner = scriptHeader(settings::kVersion);
   EXPECT_EQ(banner,
             "\n════════════════════════════════════════\n"
             "║                                      ║\n"
             "║            M o r v a n e             ║\n"
             "║                                      ║\n"
             "════════════════════════════════════════\n"
-            "@Version: v1.2.0");
+            "@Version: " +
+                std::string(settings::kVersion));
 }
 
 TEST_F(RunDriverTest, CountsShowLengthMinusOne) {

@@ -177,10 +177,11 @@ TEST_F(ShopWalkTest, OnlyActivityIdsAboveTenAreJoined) {
 TEST_F(ShopWalkTest, ABrokenCharacterInAnAnswerLeavesTheRestReadable) {
   sandbox::PlatformShop s = shop();
   const std::string rules = Json::array({beanRule(20, 9001)}).dump();
-  s.rawOfferAnswer = R"(jsonp_1({"success":true,"result":{"shopMemberCardInfo":{"venderCardName":"店\ud83d"},)"
-                     R"("userInfo":{"openCardStatus":0},"interestsRuleList":)" +
-                     rules + "}});";
-  s.rawJoinAnswer = "jsonp_2({\"busiCode\":\"0\",\"message\":\"成功\\ud83d\xFF\"});";
+  platform_.setRawOfferAnswer("7001",
+                              R"(jsonp_1({"success":true,"result":{"shopMemberCardInfo":{"venderCardName":"店\ud83d"},)"
+                              R"("userInfo":{"openCardStatus":0},"interestsRuleList":)" +
+                                  rules + "}});");
+  platform_.setRawJoinAnswer("7001", "jsonp_2({\"busiCode\":\"0\",\"message\":\"成功\\ud83d\xFF\"});");
   platform_.addShop(s);
   walk("S1");
   EXPECT_EQ(count("店\xEF\xBF\xBD:入会赠送【20豆】"), 1u) << printed();
@@ -221,8 +222,8 @@ TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActi
 
 TEST_F(ShopWalkTest, SingleModeAFirstAccountFailingBeforeItsQueryLeavesTheQueryToAccountTwo) {
   sandbox::PlatformShop s = shop();
-  s.pagesWithoutVenderId = 1;
   platform_.addShop(s);
+  platform_.hideVenderId("S1", 1);
   walk("S1");
   EXPECT_EQ(count("获取店铺 venderId 失败"), 1u);
   EXPECT_EQ(count("\t└查询入会礼包"), 0u);  // reserved for account 1
@@ -233,7 +234,7 @@ TEST_F(ShopWalkTest, SingleModeAFirstAccountFailingBeforeItsQueryLeavesTheQueryT
 
 TEST_F(ShopWalkTest, AnEmptyEntryIsSkippedByEveryAccountWithoutARequest) {
   walk("\n");
-  EXPECT_TRUE(platform_.server().requests().empty());
+  EXPECT_TRUE(platform_.tap().requests().empty());
   EXPECT_EQ(printed(), "当前模式: 双线程，单账号运行\n");
 }
 
@@ -294,7 +295,7 @@ TEST_F(ShopWalkTest, AWorkerFailureWaitsForItsTasksIsReportedAndKeepsThePosition
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_.path() / "log/memory.json");
-    platform_.server().clearRequests();
+    platform_.tap().clearRequests();
     out_.str("");
     record_.isMemoryEnable();
     clock_.failAtSleepOfThisThread(c.failingPause);

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "net/curl_http_client.h"
-#include "sandbox/push_services.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 #include "testkit/trust.h"
 
 namespace morvane {
@@ -89,7 +89,7 @@ TEST(SandboxProgramTest, ServesTheDemoWorldUntilASignalAndLeavesNothingBehind) {
 }
 
 TEST(SandboxPushDisplayTest, EachChannelShowsTitleAndTextButNoToken) {
-  sandbox::SandboxPushServices services;
+  testkit::TestPushServices services;
   std::vector<sandbox::SeenPush> seen;
   std::mutex mutex;
   services.setListener([&](const sandbox::SeenPush& push) {

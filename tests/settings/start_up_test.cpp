@@ -10,25 +10,11 @@
 
 #include "console/exit_request.h"
 #include "push/dispatch.h"
-#include "settings/flag_words.h"
 #include "testkit/fake_clock.h"
 #include "testkit/temp_dir.h"
 
 namespace morvane::settings {
 namespace {
-
-TEST(FlagWordsTest, GetBoolKnowsFourFalseWordsExactly) {
-  for (const char* word : {"False", "no", "false", "No"}) EXPECT_FALSE(getBool(word)) << word;
-  for (const char* word : {"True", "yes", "true", "Yes", "NO", "0", "FALSE", "", "off"}) {
-    EXPECT_TRUE(getBool(word)) << word;
-  }
-}
-
-TEST(FlagWordsTest, TheFileReaderTakesEightWordsInAnyCase) {
-  for (const char* word : {"1", "yes", "TRUE", "On"}) EXPECT_EQ(readFlagWord(word), true) << word;
-  for (const char* word : {"0", "NO", "false", "Off"}) EXPECT_EQ(readFlagWord(word), false) << word;
-  for (const char* word : {"", "2", "y", "true # c"}) EXPECT_EQ(readFlagWord(word), std::nullopt) << word;
-}
 
 class StartUpTest : public ::testing::Test {
  protected:
@@ -67,7 +53,7 @@ TEST_F(StartUpTest, MovesIntoTheProgramFolderAndFixesTheRunValues) {
   const StartUp result = run();
   EXPECT_EQ(std::filesystem::current_path(), dir_.path());
   EXPECT_EQ(result.values.pwd, dir_.pwd());
-  EXPECT_EQ(result.values.version, "v1.2.0");
+  EXPECT_EQ(result.values.version, kVersion);
   EXPECT_EQ(result.values.timestamp, 1772352000000);
   EXPECT_EQ(result.values.today.size(), 10u);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "log"));

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "records/progress_record.h"
-#include "sandbox/platform.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -209,7 +209,7 @@ class Soak {
   int shopCount_ = 0;
   bool concurrent_ = false;
   testkit::TempDir app_;
-  sandbox::SandboxPlatform platform_;
+  testkit::TestPlatform platform_;
   std::vector<int> killedPids_;
   std::map<std::string, Totals> last_;
 };

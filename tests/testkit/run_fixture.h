@@ -12,11 +12,11 @@
 #include "net/curl_http_client.h"
 #include "platform/endpoints.h"
 #include "run/run_context.h"
-#include "sandbox/platform.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "testkit/fake_clock.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 #include "testkit/trust.h"
 
 namespace morvane::testkit {
@@ -61,7 +61,7 @@ class RunFixture : public ::testing::Test {
   std::istringstream in_;
   console::Console console_{out_, in_};
   FakeClock clock_;
-  sandbox::SandboxPlatform platform_;
+  testkit::TestPlatform platform_;
   net::CurlHttpClient http_{trustTestAuthority()};
   platform::Endpoints endpoints_ = platform_.endpoints();
   sys::Random random_{20261215};

@@ -1,7 +1,7 @@
 // morvane.exe under Wine against the loopback world, served natively here:
 // a whole run (notice, account check, walk with joins, record files with
 // Chinese names, statistics, pushes), resume after a kill, and the whole exit
-// codes. scripts/test-windows builds the Windows program and runs these with
+// codes. scripts/windows test builds the Windows program and runs these with
 // MORVANE_WINDOWS_BUILD (the folder holding morvane.exe and
 // exit_code_probe.exe) and WINE (the wine64 loader) set.
 #include <dirent.h>
@@ -17,11 +17,10 @@
 #include <thread>
 
 #include "records/progress_record.h"
-#include "sandbox/platform.h"
-#include "sandbox/push_services.h"
 #include "sys/files.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
+#include "testkit/test_world.h"
 
 namespace morvane {
 namespace {
@@ -75,7 +74,7 @@ class WineProgramTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("MORVANE_WINDOWS_BUILD");
     const char* wine = std::getenv("WINE");
-    if (build == nullptr || wine == nullptr) GTEST_SKIP() << "scripts/test-windows runs these";
+    if (build == nullptr || wine == nullptr) GTEST_SKIP() << "scripts/windows test runs these";
     build_ = build;
     wine_ = wine;
     // A folder name of its own for each test, so that the probe finds this
@@ -136,8 +135,8 @@ class WineProgramTest : public ::testing::Test {
   fs::path build_;
   std::string wine_;
   std::string program_;
-  sandbox::SandboxPlatform platform_;
-  sandbox::SandboxPushServices pushes_;
+  testkit::TestPlatform platform_;
+  testkit::TestPushServices pushes_;
   const sandbox::PlatformAccount first_{"jd_first", "小林"};
   const sandbox::PlatformAccount expired_{"jd_expired", std::nullopt};
   const sandbox::PlatformAccount second_{"jd_second", "阿梅"};
@@ -212,7 +211,7 @@ TEST_F(WineProgramTest, AKilledRunResumesWhereItStopped) {
   const long long t2 = saved.at("t2_startNum");
   const long long earlierBeans = saved.value("jd_first", 0LL) + saved.value("jd_second", 0LL);
   ASSERT_GT(earlierBeans, 0);
-  platform_.server().clearRequests();
+  platform_.tap().clearRequests();
 
   testkit::Process second = start();
   ASSERT_TRUE(second.waitForOutput(kTenMinuteLine, kStartAllowance)) << second.output();
