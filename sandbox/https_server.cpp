@@ -17,6 +17,7 @@ namespace {
 // handles a connection on one thread, start to end): the bytes read, when
 // the connection was taken up, the tap's token, and whether to end with a
 // reset.
+thread_local ServerTap* t_tap = nullptr;
 thread_local std::string* t_rawRequest = nullptr;
 thread_local std::chrono::steady_clock::time_point t_connected;
 thread_local std::optional<std::size_t> t_token;
@@ -77,7 +78,8 @@ class HttpsServer::TlsServer final : public httplib::SSLServer {
   bool process_and_close_socket(socket_t sock) override {
     t_connected = std::chrono::steady_clock::now();
     t_token.reset();
-    ServerTap* tap = owner_.tap();
+    ServerTap* tap = owner_.acquireTap();
+    t_tap = tap;
     SSL* ssl = SSL_new(ssl_context());
     SSL_set_fd(ssl, sock);
     bool handled = false;
@@ -102,6 +104,8 @@ class HttpsServer::TlsServer final : public httplib::SSLServer {
     }
     SSL_free(ssl);
     ::close(sock);
+    t_tap = nullptr;
+    if (tap != nullptr) owner_.releaseTap();
     return handled;
   }
 
@@ -120,11 +124,28 @@ HttpsServer::~HttpsServer() {
 
 HttpsServer::Handler HttpsServer::tapped(Handler handler) {
   return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-    ServerTap* tap = tap_;
+    ServerTap* tap = t_tap;
     if (tap != nullptr && t_rawRequest != nullptr) t_token = tap->arrived(*t_rawRequest, t_connected);
     handler(request, response);
     if (tap != nullptr && t_token) t_resetAfterAnswer = tap->answering(*t_token, request, response);
   };
+}
+
+void HttpsServer::setTap(ServerTap* tap) {
+  std::unique_lock lock(tapMutex_);
+  tap_ = tap;
+  tapReleased_.wait(lock, [this] { return tapUsers_ == 0; });
+}
+
+ServerTap* HttpsServer::acquireTap() {
+  std::lock_guard lock(tapMutex_);
+  if (tap_ != nullptr) ++tapUsers_;
+  return tap_;
+}
+
+void HttpsServer::releaseTap() {
+  std::lock_guard lock(tapMutex_);
+  if (--tapUsers_ == 0) tapReleased_.notify_all();
 }
 
 void HttpsServer::get(const std::string& pattern, Handler handler) {

@@ -7,11 +7,12 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -56,19 +57,25 @@ class HttpsServer {
   std::string hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string baseUrl() const { return "https://" + hostPort(); }
 
-  // Puts a tap around the server (nullptr: none). The tap must outlive the
-  // server or be taken off first.
-  void setTap(ServerTap* tap) { tap_ = tap; }
-  ServerTap* tap() const { return tap_; }
+  // Puts a tap around the server (nullptr: none) for the connections taken
+  // up from now on, and waits until no connection uses the one before: a tap
+  // may go once it has been taken off.
+  void setTap(ServerTap* tap);
 
  private:
   class TlsServer;
   Handler tapped(Handler handler);
+  // The tap for one connection, held until releaseTap().
+  ServerTap* acquireTap();
+  void releaseTap();
 
   std::unique_ptr<TlsServer> server_;
   std::thread thread_;
   int port_ = 0;
-  std::atomic<ServerTap*> tap_{nullptr};
+  std::mutex tapMutex_;
+  std::condition_variable tapReleased_;
+  ServerTap* tap_ = nullptr;  // guarded by tapMutex_
+  int tapUsers_ = 0;          // connections holding a tap; guarded by tapMutex_
 };
 
 }  // namespace morvane::sandbox

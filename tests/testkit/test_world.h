@@ -34,11 +34,13 @@ class TestPlatform : public sandbox::SandboxPlatform {
  private:
   void rewrite(const httplib::Request& request, httplib::Response& response);
 
-  WireTap tap_;
   std::mutex mutex_;
   std::map<std::string, std::string> rawOffers_;  // by vendor id; guarded by mutex_
   std::map<std::string, std::string> rawJoins_;   // by vendor id; guarded by mutex_
   std::map<std::string, int> hiddenPages_;        // by shop id; guarded by mutex_
+  // Last, so that it goes first: its going waits for the connections that
+  // may still call rewrite().
+  WireTap tap_;
 };
 
 class TestPushServices : public sandbox::SandboxPushServices {

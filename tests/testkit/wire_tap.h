@@ -56,7 +56,8 @@ class WireTap final : public sandbox::ServerTap {
   // Changes an answer its handler made (before any fault is put on it).
   using Rewriter = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-  // Taps `server` until the tap goes.
+  // Taps `server` until the tap goes; going, it waits for the connections
+  // that still use it.
   explicit WireTap(sandbox::HttpsServer& server);
   ~WireTap() override;
   WireTap(const WireTap&) = delete;
