@@ -123,7 +123,7 @@ HttpsServer::~HttpsServer() {
 }
 
 HttpsServer::Handler HttpsServer::tapped(Handler handler) {
-  return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+  return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
     ServerTap* tap = t_tap;
     if (tap != nullptr && t_rawRequest != nullptr) t_token = tap->arrived(*t_rawRequest, t_connected);
     handler(request, response);

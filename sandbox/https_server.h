@@ -64,7 +64,7 @@ class HttpsServer {
 
  private:
   class TlsServer;
-  Handler tapped(Handler handler);
+  static Handler tapped(Handler handler);
   // The tap for one connection, held until releaseTap().
   ServerTap* acquireTap();
   void releaseTap();
