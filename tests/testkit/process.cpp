@@ -89,6 +89,10 @@ int Process::waitForExit(std::chrono::milliseconds timeout) {
   }
   exited_ = true;
   exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // The program has gone, but the reader may not have taken its last words
+  // from the pipe yet: output() after this must hold them.
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::seconds(5), [this] { return closed_; });
   return exitCode_;
 }
 

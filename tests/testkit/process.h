@@ -29,7 +29,8 @@ class Process {
   void interrupt();
   // Kills the program at once (SIGKILL), as a crash or a lost machine would.
   void kill();
-  // The exit code, or -1 when the program had to be killed after `timeout`.
+  // The exit code, or -1 when the program had to be killed after `timeout`;
+  // once it has ended, output() holds all it wrote.
   int waitForExit(std::chrono::milliseconds timeout);
   std::string output();
   int pid() const { return pid_; }
