@@ -9,8 +9,9 @@ namespace morvane::console {
 
 Console::Console(std::ostream& out, std::istream& in) : out_(out), in_(in) {}
 
-void Console::print(std::string_view text) {
-  const std::string shown = text::printable(text, text::Layout::Keep);
+void Console::print(std::string_view text) { printShown(text::printable(text, text::Layout::Keep)); }
+
+void Console::printShown(const std::string& shown) {
   std::lock_guard lock(outputMutex_);
   out_ << shown << '\n';
   out_.flush();
@@ -25,7 +26,7 @@ void Console::write(std::string_view text) {
 
 void Console::message(std::string_view text) {
   const std::string shown = text::printable(text, text::Layout::Keep);
-  print(shown);
+  printShown(shown);
   std::lock_guard lock(reportMutex_);
   report_ += '\n';
   report_ += shown;

@@ -35,6 +35,9 @@ class Console {
   std::string report() const;
 
  private:
+  // A text that has passed the filter, and a line break, flushed.
+  void printShown(const std::string& shown);
+
   std::mutex outputMutex_;  // guards out_
   std::ostream& out_;
   std::istream& in_;  // read by the main thread only

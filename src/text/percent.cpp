@@ -1,5 +1,7 @@
 #include "text/percent.h"
 
+#include "text/ascii.h"
+
 #include <cctype>
 
 #include "text/utf8.h"
@@ -20,13 +22,6 @@ bool isUnreserved(unsigned char c) { return std::isalnum(c) != 0 || c == '-' || 
 // Reserved characters of an address: they stand in one as they are.
 bool isReserved(unsigned char c) {
   return std::string_view(":/?#[]@!$&'()*+,;=").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -50,7 +45,8 @@ std::string percentEncodeAddress(std::string_view url) {
   for (std::size_t i = 0; i < url.size(); ++i) {
     const auto c = static_cast<unsigned char>(url[i]);
     // An existing escape stays; a lone "%" is encoded itself.
-    const bool escape = c == '%' && i + 2 < url.size() && hexValue(url[i + 1]) >= 0 && hexValue(url[i + 2]) >= 0;
+    const bool escape =
+        c == '%' && i + 2 < url.size() && hexDigitValue(url[i + 1]) >= 0 && hexDigitValue(url[i + 2]) >= 0;
     if (isUnreserved(c) || isReserved(c) || escape) {
       out += static_cast<char>(c);
     } else {
@@ -82,8 +78,8 @@ std::string queryString(std::initializer_list<std::pair<std::string_view, std::s
 std::string percentDecodeUtf8(std::string_view text) {
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-      bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
       i += 2;
     } else {
       bytes += text[i];

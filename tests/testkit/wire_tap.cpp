@@ -1,10 +1,9 @@
 #include "testkit/wire_tap.h"
 
-#include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "sandbox/compression.h"
+#include "text/ascii.h"
 
 namespace morvane::testkit {
 namespace {
@@ -74,17 +73,11 @@ void spoil(Fault fault, httplib::Response& response) {
   }
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) return value;
+    if (text::equalsIgnoringAsciiCase(key, name)) return value;
   }
   return "";
 }
