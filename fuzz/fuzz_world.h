@@ -1,7 +1,7 @@
 // A run's world for fuzz targets: a private working folder, settings for a
-// walk, a console that writes nowhere, a clock that never waits, and a
-// transport that answers every request with the fuzzer's bytes. Built once
-// per process; each input only changes what the transport answers.
+// walk, a console that writes nowhere, and the test kit's clock (it never
+// waits) and transport (it answers every request with the fuzzer's bytes).
+// Built once per process; each input only changes what the transport answers.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/clock.h"
 #include "console/console.h"
-#include "net/http_client.h"
 #include "platform/endpoints.h"
 #include "push/push_services.h"
 #include "records/progress_record.h"
@@ -25,25 +23,10 @@
 #include "settings/settings.h"
 #include "sys/random.h"
 #include "sys/system.h"
+#include "testkit/fake_clock.h"
+#include "testkit/fake_transport.h"
 
 namespace morvane::fuzz {
-
-class StillClock final : public console::Clock {
- public:
-  std::chrono::system_clock::time_point wallNow() const override {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(1772352000));
-  }
-  std::chrono::steady_clock::time_point monotonicNow() const override { return {}; }
-  void sleep(double) override {}
-  console::SleepOutcome sleepInterruptibly(double) override { return console::SleepOutcome::Completed; }
-};
-
-// Answers every request with `answer`, status 200.
-class CannedHttpClient final : public net::HttpClient {
- public:
-  net::HttpResult send(const net::HttpRequest&) override { return {net::HttpResponse{200, answer}, ""}; }
-  std::string answer;
-};
 
 struct World {
   World() {
@@ -57,6 +40,7 @@ struct World {
     settings.sleepNum = 0.0;
     settings.memory = settings::Flag::True;
     settings.printlog = settings::Flag::False;
+    http.keepRequests(false);
   }
 
   std::filesystem::path folder;
@@ -66,8 +50,8 @@ struct World {
   std::ostringstream out;
   std::istringstream in;
   console::Console console{out, in};
-  StillClock clock;
-  CannedHttpClient http;
+  testkit::FakeClock clock;
+  testkit::FakeTransport http;
   platform::Endpoints endpoints;
   sys::Random random{20261215};
   records::ProgressRecord record{settings, values, console};
@@ -78,9 +62,10 @@ struct World {
   platform::PlatformClient client{http, endpoints, random, 1772352000000};
   run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};
 
-  // Forgets the console output between inputs, and now and then the record
-  // files, so that neither grows without end.
+  // Forgets the console output and the clock's sleeps between inputs, and
+  // now and then the record files, so that none grows without end.
   void reset() {
+    clock.forget();
     out.str("");
     out.clear();
     in.clear();

@@ -15,12 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::cutMembershipJson(bytes);
   platform::cutUserInfoJson(bytes);
 
-  world.http.answer.assign(bytes);
+  const std::string answer(bytes);
+  world.http.answerAll(answer);
   world.settings.onlyRecord = (size % 2 == 0) ? settings::Flag::True : settings::Flag::False;
   world.settings.record = settings::Flag::True;
   platform::getUserInfo(world.client, "pt_key=AAJk;pt_pin=jd_a;");
   run::queryOffer(world.context, "7001", {{"Cookie", "pt_key=AAJk;pt_pin=jd_a;"}}, "5001", "甲",
                   static_cast<int>(size % 3) + 1);
-  platform::getResult(world.console, world.http.answer, "甲", 1);
+  platform::getResult(world.console, answer, "甲", 1);
   return 0;
 }

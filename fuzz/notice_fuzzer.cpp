@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace morvane;
   fuzz::World& world = fuzz::world();
   world.reset();
-  world.http.answer.assign(fuzz::bytesOf(data, size));
+  world.http.answerAll(std::string(fuzz::bytesOf(data, size)));
   try {
     run::isUpdate(world.context);
   } catch (const console::ExitRequest&) {

@@ -66,6 +66,44 @@ std::string noticeWith(const Json& changes) {
   return notice.dump();
 }
 
+std::string shopPage(const std::string& shopId, const std::optional<std::string>& venderId) {
+  std::string page =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title></head><body>\n"
+      "<script>\nwindow.shopInfo = {\n  shopId: '" +
+      shopId + "',\n";
+  if (venderId) page += "  venderId: '" + *venderId + "',\n";
+  page += "  shopName: '测试店铺'\n};\n</script></body></html>\n";
+  return page;
+}
+
+std::string userInfoAnswer(const std::optional<std::string>& nickname) {
+  Json answer;
+  if (nickname) {
+    answer = {{"retcode", "0"},
+              {"msg", "success"},
+              {"data",
+               {{"userInfo",
+                 {{"baseInfo", {{"nickname", *nickname}, {"levelName", "金牌会员"}, {"userLevel", "3"}}},
+                  {"isPlusVip", "0"}}},
+                {"assetInfo", {{"beanNum", "120"}}}}}};
+  } else {
+    answer = {{"retcode", "1001"}, {"msg", "not login"}};
+  }
+  return "GetJDUserInfoUnion(" + answer.dump() + ")";
+}
+
+Json offerAnswer(const PlatformShop& shop, bool member) {
+  return {{"success", true},
+          {"busiCode", "0"},
+          {"message", ""},
+          {"result",
+           {{"shopMemberCardInfo",
+             {{"venderCardName", shop.cardName}, {"homePageUrl", "//shop.example/" + shop.shopId}, {"cardType", 1}}},
+            {"userInfo", {{"openCardStatus", member ? 1 : 0}, {"nickName", "会员"}}},
+            {"interestsRuleList", shop.rules},
+            {"showNewPage", false}}}};
+}
+
 SandboxPlatform::SandboxPlatform(const ServerCertificate& certificate) : notice_(noticeWith()), server_(certificate) {
   server_.get("/publish/notice.json", [this](const httplib::Request&, httplib::Response& r) {
     std::lock_guard lock(mutex_);
@@ -154,13 +192,7 @@ void SandboxPlatform::answerShopPage(const httplib::Request& request, httplib::R
       venderId = shop.venderId;
     }
   }
-  std::string page =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>店铺首页</title></head><body>\n"
-      "<script>\nwindow.shopInfo = {\n  shopId: '" +
-      shopId + "',\n";
-  if (venderId) page += "  venderId: '" + *venderId + "',\n";
-  page += "  shopName: '测试店铺'\n};\n</script></body></html>\n";
-  response.set_content(page, "text/html;charset=utf-8");
+  response.set_content(shopPage(shopId, venderId), "text/html;charset=utf-8");
 }
 
 void SandboxPlatform::answerUserInfo(const httplib::Request& request, httplib::Response& response) {
@@ -170,19 +202,7 @@ void SandboxPlatform::answerUserInfo(const httplib::Request& request, httplib::R
     std::lock_guard lock(mutex_);
     if (const auto it = accounts_.find(pin); it != accounts_.end()) nickname = it->second.nickname;
   }
-  Json answer;
-  if (nickname) {
-    answer = {{"retcode", "0"},
-              {"msg", "success"},
-              {"data",
-               {{"userInfo",
-                 {{"baseInfo", {{"nickname", *nickname}, {"levelName", "金牌会员"}, {"userLevel", "3"}}},
-                  {"isPlusVip", "0"}}},
-                {"assetInfo", {{"beanNum", "120"}}}}}};
-  } else {
-    answer = {{"retcode", "1001"}, {"msg", "not login"}};
-  }
-  answerJsonp(response, "GetJDUserInfoUnion(" + answer.dump() + ")", false);
+  answerJsonp(response, userInfoAnswer(nickname), false);
 }
 
 void SandboxPlatform::rememberJoin(const std::string& shopId, const std::string& pin) {
@@ -216,17 +236,7 @@ void SandboxPlatform::answerClientAction(const httplib::Request& request, httpli
     const std::string pin = pinInCookie(request.get_header_value("Cookie"));
     bool member = false;
     for (const std::string& memberPin : shop->members) member = member || text::percentDecodeUtf8(memberPin) == pin;
-    const Json answer = {
-        {"success", true},
-        {"busiCode", "0"},
-        {"message", ""},
-        {"result",
-         {{"shopMemberCardInfo",
-           {{"venderCardName", shop->cardName}, {"homePageUrl", "//shop.example/" + shop->shopId}, {"cardType", 1}}},
-          {"userInfo", {{"openCardStatus", member ? 1 : 0}, {"nickName", "会员"}}},
-          {"interestsRuleList", shop->rules},
-          {"showNewPage", false}}}};
-    answerJsonp(response, callback + "(" + answer.dump() + ");", true);
+    answerJsonp(response, callback + "(" + offerAnswer(*shop, member).dump() + ");", true);
     return;
   }
   if (functionId == "bindWithVender") {

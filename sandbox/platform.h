@@ -50,6 +50,15 @@ Json couponRule();
 // A join answer with the given busiCode and message and no gifts.
 Json joinAnswer(const std::string& busiCode, const std::string& message);
 
+// The platform's answers as the server sends them (before compression):
+// the shop page, with its vendor id when it has one; the user-info call's
+// JSONP for a valid login with this nickname, or for an expired one
+// (nullopt); the offer query's JSON for `shop` and an account that is or is
+// not a member.
+std::string shopPage(const std::string& shopId, const std::optional<std::string>& venderId);
+std::string userInfoAnswer(const std::optional<std::string>& nickname);
+Json offerAnswer(const PlatformShop& shop, bool member);
+
 // Answers with a JSONP text as the platform does (gzip-compressed when asked).
 void answerJsonp(httplib::Response& response, const std::string& text, bool gzip);
 

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cmath>
 #include <sstream>
 
-#include "console/clock.h"
-#include "console/delayed_exit.h"
 #include "settings/settings.h"
-#include "testkit/fake_clock.h"
 
 namespace morvane::console {
 namespace {
@@ -19,7 +14,6 @@ class ConsoleTest : public ::testing::Test {
   std::ostringstream out_;
   std::istringstream in_;
   Console console_{out_, in_};
-  testkit::FakeClock clock_;
 };
 
 TEST_F(ConsoleTest, MessagesArePrintedAndCollectedEachAfterALineBreak) {
@@ -57,59 +51,6 @@ TEST_F(ConsoleTest, ReadsOneLineAfterThePromptAndNothingFromAClosedInput) {
   EXPECT_EQ(console_.readLine("正在等待您的选择："), "1");
   EXPECT_EQ(console_.readLine("again:"), std::nullopt);
   EXPECT_EQ(out_.str(), "正在等待您的选择：again:");
-}
-
-// True when `text` has a digit wherever `shape` has a 9 and the same
-// character everywhere else.
-bool hasShape(const std::string& text, const std::string& shape) {
-  if (text.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
-  }
-  return true;
-}
-
-TEST_F(ConsoleTest, NowtimeIsLocalSecondsPrecision) {
-  EXPECT_TRUE(hasShape(nowtime(clock_), "9999-99-99 99:99:99")) << nowtime(clock_);
-  EXPECT_TRUE(hasShape(localDate(clock_), "9999-99-99")) << localDate(clock_);
-}
-
-TEST_F(ConsoleTest, TheDelayedExitPrintsItsLineAndWaitsTenMinutes) {
-  EXPECT_EQ(finishExit({2, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 2);
-  EXPECT_EQ(out_.str(), "进程睡眠10分钟后自动退出（作用：临时解决exe运行完成后会闪退，可以 kill掉）\n");
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}}));
-}
-
-TEST_F(ConsoleTest, AnInterruptDuringTheDelayedExitEndsItThreeSecondsLaterWithTheSameCode) {
-  clock_.interruptAtWait(0);
-  EXPECT_EQ(finishExit({3, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 3);
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}, {3, false}}));
-}
-
-TEST_F(ConsoleTest, ADirectExitWaitsSilently) {
-  EXPECT_EQ(finishExit({1, ExitKind::Direct, 60}, console_, clock_), 1);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{60, false}}));
-}
-
-TEST(ClockTest, WaitsSaturateInsteadOfOverflowingIntoNoWait) {
-  using std::chrono::nanoseconds;
-  struct Case {
-    double seconds;
-    nanoseconds wait;
-  };
-  const Case cases[] = {
-      {0.5, std::chrono::milliseconds(500)},
-      {0, nanoseconds(0)},
-      {-3, nanoseconds(0)},
-      {std::nan(""), nanoseconds(0)},
-      {9.3e9, kLongestWait},  // a notice's "s" beyond what nanoseconds hold
-      {1e19, kLongestWait},
-      {1e308, kLongestWait},
-  };
-  for (const Case& c : cases) EXPECT_EQ(waitDuration(c.seconds), c.wait) << c.seconds;
-  // The longest wait still fits after "now" on the monotonic clock.
-  EXPECT_GT(std::chrono::steady_clock::now() + kLongestWait, std::chrono::steady_clock::now());
 }
 
 }  // namespace

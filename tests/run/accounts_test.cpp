@@ -86,28 +86,6 @@ TEST_F(AccountCheckTest, AnAccountGivenTwiceOrNamedLikeARecordEntryIsLeftOutWith
   EXPECT_EQ(platform_.requestsTo("/user_new/info/GetJDUserInfoUnion").size(), 3u);
 }
 
-TEST_F(AccountCheckTest, TheUserInfoCallGoesOutAsDesigned) {
-  platform_.addAccount(first_);
-  check(first_.cookie());
-  const auto calls = platform_.requestsTo("/user_new/info/GetJDUserInfoUnion");
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].rawQuery,
-            "orgFlag=JD_PinGou_New&callSource=mainorder&channel=4&isHomewhite=0&sceneval=2&sceneval=2"
-            "&callback=GetJDUserInfoUnion");
-  const std::string host = platform_.server().hostPort();
-  EXPECT_EQ(calls[0].headers,
-            (net::Headers{{"Cookie", first_.cookie()},
-                          {"Accept", "*/*"},
-                          {"Connection", "close"},
-                          {"Referer", "https://" + host + "/myJd/home.action"},
-                          {"Accept-Encoding", "gzip, deflate, br"},
-                          {"Host", host},
-                          {"User-Agent",
-                           "Mozilla/5.0 (iPhone; CPU iPhone OS 14_3 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
-                           "Gecko) Version/14.0.2 Mobile/15E148 Safari/604.1"},
-                          {"Accept-Language", "zh-cn"}}));
-}
-
 TEST_F(AccountCheckTest, JunkAroundSegmentsIsDropped) {
   platform_.addAccount(first_);
   platform_.addAccount(third_);

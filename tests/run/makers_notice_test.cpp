@@ -15,19 +15,38 @@ namespace {
 using sandbox::Json;
 using sandbox::noticeWith;
 
-class MakersNoticeTest : public testkit::RunFixture {
+// The notice and the list, read over the in-process transport.
+class MakersNoticeTest : public testkit::OfflineRunFixture {
  protected:
-  std::vector<std::string> entries(const ShopList& list) {
+  MakersNoticeTest() {
+    http_.answerWith([this](const net::HttpRequest& request) {
+      return testkit::FakeTransport::answered(request.url == kNoticeUrl ? notice_ : shopList_);
+    });
+  }
+  void setNotice(const std::string& text) { notice_ = text; }
+  void setShopList(const std::string& text) { shopList_ = text; }
+  std::size_t noticeFetches() const {
+    std::size_t fetches = 0;
+    for (const net::HttpRequest& request : http_.requests()) fetches += request.url == kNoticeUrl ? 1 : 0;
+    return fetches;
+  }
+  static std::vector<std::string> entries(const ShopList& list) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < list.size(); ++i) out.emplace_back(list[i]);
     return out;
   }
+
+  std::string notice_ = noticeWith();
+  std::string shopList_;
 };
+
+// What the real transport's failures do to the notice and the list.
+class MakersNoticeOverTheWireTest : public testkit::RunFixture {};
 
 TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
   for (const int isEnable : {51, 149}) {
     out_.str("");
-    platform_.setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
+    setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
     isUpdate(context_);
     EXPECT_EQ(printed(), "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
     EXPECT_EQ(dispatch_.footer(), "—— Morvane");
@@ -37,10 +56,10 @@ TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
 }
 
 TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
-  platform_.setNotice(noticeWith({{"version", "v1.3.0"},
-                                  {"info", "第一行\n\t第二行\x1B[2J"},
-                                  {"readme1", "\x1B]0;title\x07欢迎"},
-                                  {"footer", "尾\x1B[5m注"}}));
+  setNotice(noticeWith({{"version", "v1.3.0"},
+                        {"info", "第一行\n\t第二行\x1B[2J"},
+                        {"readme1", "\x1B]0;title\x07欢迎"},
+                        {"footer", "尾\x1B[5m注"}}));
   isUpdate(context_);
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(printed(),
@@ -48,7 +67,7 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
   EXPECT_EQ(dispatch_.footer(), "尾" + r + "[5m注");
 }
 
-TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
+TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
   platform_.tap().setFault(testkit::Fault::Stall,
                            [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
@@ -69,7 +88,7 @@ TEST_F(MakersNoticeTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
 }
 
 TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
-  platform_.setNotice(noticeWith({{"version", "v1.3.0"}}));
+  setNotice(noticeWith({{"version", "v1.3.0"}}));
   isUpdate(context_);
   EXPECT_EQ(printed(), "\n当前最新版本：【v1.3.0】\n\n新版本说明\n\n欢迎使用 Morvane！\n");
 }
@@ -77,7 +96,7 @@ TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
 TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
   for (const int isEnable : {50, 150, 0}) {
     out_.str("");
-    platform_.setNotice(noticeWith({{"isEnable", isEnable}}));
+    setNotice(noticeWith({{"isEnable", isEnable}}));
     const auto exit = expectExit([&] { isUpdate(context_); });
     EXPECT_EQ(exit.code, 666);
     EXPECT_EQ(exit.kind, console::ExitKind::Direct);
@@ -102,7 +121,7 @@ TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
   };
   for (const Case& c : cases) {
     out_.str("");
-    platform_.setNotice(c.notice);
+    setNotice(c.notice);
     const auto exit = expectExit([&] { isUpdate(context_); });
     EXPECT_EQ(exit.code, 666) << c.notice;
     EXPECT_EQ(exit.kind, console::ExitKind::Direct);
@@ -112,14 +131,14 @@ TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
 }
 
 TEST_F(MakersNoticeTest, AnInterruptDuringTheWaitIsAFailure) {
-  platform_.setNotice(noticeWith({{"s", 30}}));
+  setNotice(noticeWith({{"s", 30}}));
   clock_.interruptAtWait(0);
   const auto exit = expectExit([&] { isUpdate(context_); });
   EXPECT_EQ(exit.code, 666);
   EXPECT_EQ(printed(), "欢迎使用 Morvane！\n请检查您的环境/版本是否正常！\n");
 }
 
-TEST_F(MakersNoticeTest, AnUnreachableNoticeEndsTheRun) {
+TEST_F(MakersNoticeOverTheWireTest, AnUnreachableNoticeEndsTheRun) {
   maker_.noticeOverride = "https://127.0.0.1:1/notice.json";
   const auto exit = expectExit([&] { isUpdate(context_); });
   EXPECT_EQ(exit.code, 666);
@@ -127,9 +146,9 @@ TEST_F(MakersNoticeTest, AnUnreachableNoticeEndsTheRun) {
 }
 
 TEST_F(MakersNoticeTest, AnUnavailableAnswerIsFetchedAgainTenTimesAtMost) {
-  platform_.setNotice("该内容无法显示");
+  setNotice("该内容无法显示");
   expectExit([&] { isUpdate(context_); });
-  EXPECT_EQ(platform_.requestsTo("/publish/notice.json").size(), 10u);
+  EXPECT_EQ(noticeFetches(), 10u);
 }
 
 TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
@@ -139,12 +158,12 @@ TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
   };
   const Case cases[] = {{"1\n2\n", {"1", "2", ""}}, {"", {""}}, {"1\r\n2", {"1\r", "2"}}, {" 3 ", {" 3 "}}};
   for (const Case& c : cases) {
-    platform_.setShopList(c.text);
+    setShopList(c.text);
     EXPECT_EQ(entries(getRemoteShopid(context_)), c.entries) << c.text;
   }
 }
 
-TEST_F(MakersNoticeTest, AnUnreachableListEndsWithCode999) {
+TEST_F(MakersNoticeOverTheWireTest, AnUnreachableListEndsWithCode999) {
   platform_.tap().setResetConnections(true);
   const auto exit = expectExit([&] { getRemoteShopid(context_); });
   EXPECT_EQ(exit.code, 999);

@@ -35,19 +35,26 @@ std::pair<long long, long long> codesOf(const OfferDecision& decision) {
   }
 }
 
-class OfferTurnTest : public testkit::RunFixture {
+// The offer's answers, read over the in-process transport.
+class OfferTurnTest : public testkit::OfflineRunFixture {
  protected:
   OfferTurnTest() { settings_.printlog = settings::Flag::False; }
 
+  // Every offer query is answered with `text`, as the platform sends it.
+  void answerOffer(const std::string& text) { http_.answerAll(text); }
+  // ... with the card of `shop`, for a member of it or not.
+  void answerCard(const sandbox::PlatformShop& shop, bool member) {
+    answerOffer("jsonp_1772352000000_12345(" + sandbox::offerAnswer(shop, member).dump() + ");");
+  }
   OfferOutcome query(sandbox::PlatformShop shop, int accountNumber = 1) {
     shop.shopId = kShop;
     shop.venderId = kVender;
-    platform_.addShop(shop);
+    answerCard(shop, false);
     return queryOffer(context_, kVender, *setHeaders(endpoints_, querying_.cookie(), "mh5"), kShop, "查询人",
                       accountNumber);
   }
-  std::string cancel(const std::string& vender) const {
-    return "https://" + platform_.server().hostPort() + "/member/memberCloseAccount?venderId=" + vender;
+  static std::string cancel(const std::string& vender) {
+    return "https://platform.test/member/memberCloseAccount?venderId=" + vender;
   }
 
   const sandbox::PlatformAccount querying_{"jd_querying", "查询人"};
@@ -118,8 +125,7 @@ TEST_F(OfferTurnTest, TheDecisionTable) {
     const std::string shopId = std::to_string(4000 + n);
     sandbox::PlatformShop shop = sandbox::shopWith(shopId, vender);
     shop.rules = c.rules;
-    if (c.member) shop.members.insert(querying_.pin);
-    platform_.addShop(shop);
+    answerCard(shop, c.member);
     settings_.onlyRecord = settings::flagOf(c.onlyRecord);
     out_.str("");
     const OfferOutcome outcome =
@@ -161,9 +167,7 @@ TEST_F(OfferTurnTest, AnswersThatCannotBeReadFailBeforeTheDecision) {
   for (const Case& c : cases) {
     out_.str("");
     const std::string vender = std::to_string(5000 + ++n);
-    sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
-    platform_.addShop(shop);
-    platform_.setRawOfferAnswer(vender, c.answer);
+    answerOffer(c.answer);
     const OfferOutcome outcome = queryOffer(context_, vender, {}, kShop, "查询人", 1);
     EXPECT_FALSE(outcome.decision) << c.answer;
     EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << outcome.failure;
@@ -190,7 +194,7 @@ TEST_F(OfferTurnTest, AFaultInTheDecisionIsPrintedAndYieldsNoDecision) {
     const std::string vender = std::to_string(6000 + ++n);
     sandbox::PlatformShop shop = sandbox::shopWith(kShop, vender);
     shop.rules = Json::array({rule});
-    platform_.addShop(shop);
+    answerCard(shop, false);
     const OfferOutcome outcome = queryOffer(context_, vender, {}, kShop, "查询人", 1);
     EXPECT_FALSE(outcome.decision) << rule;
     EXPECT_EQ(outcome.failure, "") << rule;

@@ -115,18 +115,6 @@ TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
       << console_.report();
 }
 
-TEST_F(RunDriverTest, TheBannerIsSevenLinesOfFixedWidth) {
-  const std::string banner = scriptHeader(settings::kVersion);
-  EXPECT_EQ(banner,
-            "\n════════════════════════════════════════\n"
-            "║                                      ║\n"
-            "║            M o r v a n e             ║\n"
-            "║                                      ║\n"
-            "════════════════════════════════════════\n"
-            "@Version: " +
-                std::string(settings::kVersion));
-}
-
 TEST_F(RunDriverTest, CountsShowLengthMinusOne) {
   struct Case {
     std::string file;

@@ -1,10 +1,15 @@
 #include "testkit/fake_clock.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace morvane::testkit {
 
-FakeClock::FakeClock() : wall_(std::chrono::sys_seconds(std::chrono::seconds(1772352000))) {}
+namespace {
+const std::chrono::system_clock::time_point kStart = std::chrono::sys_seconds(std::chrono::seconds(1772352000));
+}
+
+FakeClock::FakeClock() : wall_(kStart) {}
 
 std::chrono::system_clock::time_point FakeClock::wallNow() const {
   std::lock_guard lock(mutex_);
@@ -22,21 +27,37 @@ void FakeClock::sleep(double seconds) {
   if (failAt_ && std::this_thread::get_id() == failingThread_ && *failAt_ == failingThreadSleeps_++) {
     throw std::runtime_error("时钟故障");
   }
-  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds > 0 ? seconds : 0));
-  steady_ += step;
-  wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
+  advance(seconds);
 }
 
 console::SleepOutcome FakeClock::sleepInterruptibly(double seconds) {
   std::lock_guard lock(mutex_);
   sleeps_.push_back({seconds, true});
   if (interruptAt_ && *interruptAt_ == interruptibleWaits_++) return console::SleepOutcome::Interrupted;
-  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(seconds > 0 ? seconds : 0));
-  steady_ += step;
-  wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
+  advance(seconds);
   return console::SleepOutcome::Completed;
+}
+
+void FakeClock::advance(double seconds) {
+  // The wait as the real clock would take it, and never past the fake's end
+  // of time: an absurd wait (1e308 s) must not overflow the time points.
+  const auto step = std::min(console::waitDuration(seconds), kLastMoment - elapsed_);
+  elapsed_ += step;
+  steady_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+  wall_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(step);
+}
+
+void FakeClock::forget() {
+  std::lock_guard lock(mutex_);
+  wall_ = kStart;
+  steady_ = {};
+  elapsed_ = {};
+  sleeps_.clear();
+  interruptibleWaits_ = 0;
+  interruptAt_.reset();
+  failingThread_ = {};
+  failingThreadSleeps_ = 0;
+  failAt_.reset();
 }
 
 void FakeClock::setWallNow(std::chrono::system_clock::time_point now) {

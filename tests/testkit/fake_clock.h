@@ -37,11 +37,19 @@ class FakeClock final : public console::Clock {
   // thread throws std::runtime_error, as a fault nobody expected would.
   void failAtSleepOfThisThread(int index);
   std::vector<Sleep> sleeps() const;
+  // Back to the start: the first wall time, no sleeps, no planned faults.
+  void forget();
 
  private:
+  // Time stops this long after the start.
+  static constexpr std::chrono::nanoseconds kLastMoment = std::chrono::hours(24 * 365 * 100);
+
+  void advance(double seconds);  // mutex_ held
+
   mutable std::mutex mutex_;
   std::chrono::system_clock::time_point wall_;    // guarded by mutex_
   std::chrono::steady_clock::time_point steady_;  // guarded by mutex_
+  std::chrono::nanoseconds elapsed_{0};           // guarded by mutex_
   std::vector<Sleep> sleeps_;                     // guarded by mutex_
   int interruptibleWaits_ = 0;                    // guarded by mutex_
   std::optional<int> interruptAt_;                // guarded by mutex_

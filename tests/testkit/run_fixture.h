@@ -1,5 +1,6 @@
 // A whole run's context inside a test: a temporary working folder, settings
-// to fill, a captured console, a fake clock, the loopback platform.
+// to fill, a captured console, a fake clock, and either the loopback platform
+// over the real transport or the in-process transport.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,13 +16,17 @@
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "testkit/fake_clock.h"
+#include "testkit/fake_transport.h"
 #include "testkit/temp_dir.h"
 #include "testkit/test_world.h"
 #include "testkit/trust.h"
 
 namespace morvane::testkit {
 
-class RunFixture : public ::testing::Test {
+// Everything a run's context holds but the transport, which the fixture
+// below brings: a temporary working folder, settings to fill, a captured
+// console, a fake clock.
+class RunParts {
  protected:
   // The run's values in the test's folder, on a fixed day.
   static settings::RunValues testValues(const TempDir& dir) {
@@ -32,7 +37,8 @@ class RunFixture : public ::testing::Test {
     return values;
   }
 
-  RunFixture() {
+  RunParts(net::HttpClient& transport, const platform::Endpoints& endpoints, const run::MakerAddresses& maker)
+      : transport_(transport), endpoints_(endpoints), maker_(maker) {
     settings_.JD_COOKIE = "";
     settings_.openCardBean = 10;
     settings_.sleepNum = 0.0;
@@ -53,6 +59,7 @@ class RunFixture : public ::testing::Test {
 
   std::string printed() const { return out_.str(); }
 
+  net::HttpClient& transport_;
   TempDir dir_;
   settings::Settings settings_;
   settings::RunValues values_ = testValues(dir_);
@@ -61,18 +68,49 @@ class RunFixture : public ::testing::Test {
   std::istringstream in_;
   console::Console console_{out_, in_};
   FakeClock clock_;
-  testkit::TestPlatform platform_;
-  net::CurlHttpClient http_{trustTestAuthority()};
-  platform::Endpoints endpoints_ = platform_.endpoints();
+  platform::Endpoints endpoints_;
   sys::Random random_{20261215};
-  platform::PlatformClient client_{http_, endpoints_, random_, values_.timestamp};
+  platform::PlatformClient client_{transport_, endpoints_, random_, values_.timestamp};
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_{settings_, values_, console_};
   push::PushServices pushServices_;
-  push::PushContext pushContext_{settings_, pushServices_, http_, console_};
+  push::PushContext pushContext_{settings_, pushServices_, transport_, console_};
   push::Pushes dispatch_{pushContext_, notifyMode_};
-  run::MakerAddresses maker_{platform_.noticeUrl(), platform_.shopListUrl()};
-  run::RunContext context_{settings_, values_, console_, clock_, http_, client_, record_, files_, dispatch_, maker_};
+  run::MakerAddresses maker_;
+  run::RunContext context_{settings_, values_, console_, clock_,    transport_,
+                           client_,   record_, files_,   dispatch_, maker_};
+};
+
+// The loopback world and the real transport (real TLS, real verification),
+// made before the run's parts that use them.
+struct LoopbackWorld {
+  TestPlatform platform_;
+  net::CurlHttpClient http_{trustTestAuthority()};
+};
+
+// A whole run's context against the loopback platform.
+class RunFixture : public ::testing::Test, protected LoopbackWorld, protected RunParts {
+ protected:
+  RunFixture() : RunParts(http_, platform_.endpoints(), {platform_.noticeUrl(), platform_.shopListUrl()}) {}
+};
+
+// The in-process transport, made before the run's parts that use it.
+struct OfflineWorld {
+  FakeTransport http_;
+};
+
+// A whole run's context over the in-process transport: for reading answers,
+// where TLS and a server add nothing. Every platform role is "platform.test".
+class OfflineRunFixture : public ::testing::Test, protected OfflineWorld, protected RunParts {
+ protected:
+  static constexpr char kNoticeUrl[] = "https://maker.test/publish/notice.json";
+  static constexpr char kShopListUrl[] = "https://maker.test/publish/shopid.txt";
+
+  static platform::Endpoints offlineEndpoints() {
+    return {"platform.test", "platform.test", "platform.test", "platform.test", "platform.test"};
+  }
+
+  OfflineRunFixture() : RunParts(http_, offlineEndpoints(), {kNoticeUrl, kShopListUrl}) {}
 };
 
 }  // namespace morvane::testkit

@@ -1,0 +1,35 @@
+#include "push/channels.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/push_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+using testkit::RecordedRequest;
+
+class PushPlusTest : public testkit::PushFixture {};
+
+TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
+  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  pushplus_bot(pushContext_, "标题", "第一行\n第二行 \"引号\"");
+  const RecordedRequest request = only();
+  EXPECT_EQ(request.path, "/send");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
+  EXPECT_EQ(
+      request.body,
+      R"({"token": "pptoken", "title": "\u6807\u9898", "content": "\u7b2c\u4e00\u884c\n\u7b2c\u4e8c\u884c \"\u5f15\u53f7\""})");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n");
+  out_.str("");
+  pushplusAnswer_ = R"({"code":"200"})";
+  pushplus_bot(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\n");
+  out_.str("");
+  settings_.PUSH_PLUS_TOKEN.clear();
+  pushplus_bot(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
+}
+
+}  // namespace
+}  // namespace morvane::push

@@ -1,0 +1,78 @@
+#include "push/channels.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/push_fixture.h"
+#include "testkit/tiny_proxy.h"
+
+namespace morvane::push {
+namespace {
+
+using testkit::RecordedRequest;
+
+class TelegramTest : public testkit::PushFixture {};
+
+TEST_F(TelegramTest, TelegramSendsItsParametersInTheQuery) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
+  telegram_bot(pushContext_, "【Morvane】", "a b/c");
+  const RecordedRequest request = only();
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
+  EXPECT_EQ(request.rawQuery, "chat_id=42&text=%E3%80%90Morvane%E3%80%91%0A%0Aa+b%2Fc&disable_web_page_preview=true");
+  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.header("Accept"), "");
+  EXPECT_EQ(request.body, "");
+  EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
+  expectNoSecretPrinted();
+}
+
+TEST_F(TelegramTest, TelegramOutcomes) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  struct Case {
+    std::string answer;
+    const char* line;
+  };
+  const Case cases[] = {{R"({"ok":false,"description":"Forbidden"})", "推送失败！"},
+                        {"<html>bad gateway</html>", "推送失败！"},
+                        {R"({"result":1})", "Telegram 的应答中没有 ok"}};
+  for (const Case& c : cases) {
+    out_.str("");
+    telegramAnswer_ = c.answer;
+    telegram_bot(pushContext_, "T", "C");
+    EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
+  }
+  out_.str("");
+  settings_.TG_USER_ID.clear();
+  telegram_bot(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\ntg服务的bot_token或者user_id未设置!!\n取消推送\n");
+}
+
+TEST_F(TelegramTest, AGivenTelegramHostReplacesTheBotApi) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_API_HOST = services_.baseUrl();
+  pushServices_.telegram = "https://127.0.0.1:1";  // would fail if used
+  telegram_bot(pushContext_, "T", "C");
+  EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
+}
+
+TEST_F(TelegramTest, TelegramGoesThroughTheGivenProxy) {
+  if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
+  testkit::TinyProxy proxy(dir_);
+  ASSERT_TRUE(proxy.listening());
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_PROXY_IP = "127.0.0.1";
+  settings_.TG_PROXY_PORT = std::to_string(proxy.port());
+  telegram_bot(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
+  EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
+  EXPECT_NE((dir_.read("tinyproxy.log") + dir_.read("tinyproxy.out")).find("CONNECT 127.0.0.1:"), std::string::npos)
+      << dir_.read("tinyproxy.out");
+}
+
+}  // namespace
+}  // namespace morvane::push

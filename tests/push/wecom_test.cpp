@@ -1,0 +1,72 @@
+#include "push/wecom.h"
+
+#include <gtest/gtest.h>
+
+#include "push/channels.h"
+#include "testkit/push_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+class WeComTest : public testkit::PushFixture {};
+
+TEST_F(WeComTest, WeComTakesFourOrFiveParts) {
+  for (const char* setting : {"corp,corpsecret,@all", "corp,corpsecret,@all,1000002,media,extra"}) {
+    out_.str("");
+    settings_.QYWX_AM = setting;
+    wecom_app(pushContext_, "T", "C");
+    EXPECT_EQ(printed(), "QYWX_AM 设置错误！！\n取消推送\n") << setting;
+  }
+  settings_.QYWX_AM.clear();
+  out_.str("");
+  wecom_app(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+}
+
+TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
+  for (const char* setting : {"corp,corpsecret,@all,1000002", "corp,corpsecret,@all,1000002,"}) {
+    pushes_.tap().clearRequests();
+    out_.str("");
+    settings_.QYWX_AM = setting;
+    wecom_app(pushContext_, "标题", "内容");
+    const auto requests = pushes_.tap().requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/cgi-bin/gettoken");
+    EXPECT_EQ(requests[0].rawQuery, "corpid=corp&corpsecret=corpsecret");
+    EXPECT_EQ(requests[1].path, "/cgi-bin/message/send");
+    EXPECT_EQ(requests[1].rawQuery, "access_token=tok123");
+    EXPECT_EQ(requests[1].header("Content-Type"), "");
+    EXPECT_EQ(
+        requests[1].body,
+        R"({"touser": "@all", "msgtype": "text", "agentid": "1000002", "text": {"content": "\u6807\u9898\n\n\u5185\u5bb9"}, "safe": "0"})");
+    EXPECT_EQ(printed(), "推送成功！\n");
+    expectNoSecretPrinted();
+  }
+}
+
+TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
+  wecom_app(pushContext_, "T", "a\nb");
+  const auto requests = pushes_.tap().requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].body,
+            R"({"touser": "@all", "msgtype": "mpnews", "agentid": "1000002", "mpnews": {"articles": [{"title": "T", )"
+            R"("thumb_media_id": "media9", "author": "Author", "content_source_url": "", "content": "a<br/>b", )"
+            R"("digest": "a\nb"}]}})");
+}
+
+TEST_F(WeComTest, WeComReportsTheServersRefusal) {
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
+  wecom_app(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "推送失败！错误信息如下：\n not allow to access from your ip\n");
+  out_.str("");
+  tokenAnswer_ = R"({"errcode":40001,"errmsg":"invalid credential"})";
+  wecom_app(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n");
+  expectNoSecretPrinted();
+}
+
+}  // namespace
+}  // namespace morvane::push

@@ -1,0 +1,40 @@
+// A run's context with the four push services on one loopback server, each
+// channel pointed at it, and the answers each service gives to choose.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/run_fixture.h"
+#include "testkit/test_world.h"
+#include "testkit/wire_tap.h"
+
+namespace morvane::testkit {
+
+class PushFixture : public RunFixture {
+ protected:
+  PushFixture() {
+    pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()};
+  }
+
+  RecordedRequest only() {
+    const auto requests = pushes_.tap().requests();
+    EXPECT_EQ(requests.size(), 1u);
+    return requests.empty() ? RecordedRequest{} : requests[0];
+  }
+  void expectNoSecretPrinted() {
+    for (const char* secret : {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123"}) {
+      EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
+    }
+  }
+
+  TestPushServices pushes_;
+  sandbox::HttpsServer& services_ = pushes_.server();
+  std::string& telegramAnswer_ = pushes_.telegramAnswer;
+  std::string& pushplusAnswer_ = pushes_.pushplusAnswer;
+  std::string& tokenAnswer_ = pushes_.tokenAnswer;
+  std::string& wecomAnswer_ = pushes_.wecomAnswer;
+};
+
+}  // namespace morvane::testkit
