@@ -9,6 +9,8 @@
 #include "console/console.h"
 #include "console/delayed_exit.h"
 #include "net/curl_http_client.h"
+#include "net/name_servers.h"
+#include "net/trust_store.h"
 #include "platform/client.h"
 #include "platform/endpoints.h"
 #include "push/dispatch.h"
@@ -28,7 +30,10 @@ int main(int, char** argv) {
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
-  net::CurlHttpClient http(net::transportOptionsFromEnvironment());
+  const net::TrustStoreSearch trust = net::systemTrustStore(sys::environmentVariable);
+  if (net::trustStoreMissing(trust)) console.print(net::missingTrustStoreLine(trust));
+  net::CurlHttpClient http(
+      net::transportOptionsFor(trust, net::nameServersFor(sys::environmentVariable, net::readSmallTextFile)));
   const platform::Endpoints endpoints = platform::endpointsFromEnvironment(sys::environmentVariable);
   sys::Random random;
   const push::PushServices pushServices = push::pushServicesFromEnvironment(sys::environmentVariable);

@@ -38,7 +38,10 @@ std::string formatLocalTime(const Clock& clock, const char* pattern) {
   return std::string(buffer, length);
 }
 
-std::string nowtime(const Clock& clock) { return formatLocalTime(clock, "%Y-%m-%d %H:%M:%S"); }
+std::string nowtime(const Clock& clock) {
+  const std::string time = formatLocalTime(clock, "%Y-%m-%d %H:%M:%S");
+  return sys::timeZoneMissing() ? time + " UTC" : time;
+}
 
 std::string localDate(const Clock& clock) { return formatLocalTime(clock, "%Y-%m-%d"); }
 

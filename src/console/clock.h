@@ -40,7 +40,9 @@ std::chrono::nanoseconds waitDuration(double seconds);
 // The local time in a strftime pattern (at most 63 bytes of text).
 std::string formatLocalTime(const Clock& clock, const char* pattern);
 
-// The local time as "%Y-%m-%d %H:%M:%S".
+// The local time as "%Y-%m-%d %H:%M:%S"; followed by " UTC" where the
+// system names no time zone (no TZ, no /etc/localtime), so that the records
+// say which time they hold.
 std::string nowtime(const Clock& clock);
 
 // The local date as "%Y-%m-%d".

@@ -68,12 +68,14 @@ curl_slist* headerList(const Headers& headers, bool withBody) {
 
 std::once_flag g_curlInitialised;
 
-// The trust store in `file`, with the verification flags libcurl gives the
-// stores it loads itself; null when the file cannot be read.
-X509_STORE* loadTrustStore(const std::string& file) {
+// The trust store in `file` or else `folder`, with the verification flags
+// libcurl gives the stores it loads itself; null when it cannot be read.
+X509_STORE* loadTrustStore(const std::string& file, const std::string& folder) {
   X509_STORE* store = X509_STORE_new();
   if (store == nullptr) return nullptr;
-  if (X509_STORE_load_file(store, file.c_str()) != 1) {
+  const int loaded =
+      file.empty() ? X509_STORE_load_path(store, folder.c_str()) : X509_STORE_load_file(store, file.c_str());
+  if (loaded != 1) {
     X509_STORE_free(store);
     ERR_clear_error();
     return nullptr;
@@ -135,9 +137,11 @@ std::size_t headBytes(const HttpRequest& request) {
 
 }  // namespace
 
-TransportOptions transportOptionsFromEnvironment() {
+TransportOptions transportOptionsFor(const TrustStoreSearch& trust, const std::string& nameServers) {
   TransportOptions options;
-  if (const auto file = sys::environmentVariable("SSL_CERT_FILE"); file && !file->empty()) options.caFile = *file;
+  options.caFile = trust.file;
+  options.caFolder = trust.folder;
+  options.nameServers = nameServers;
   return options;
 }
 
@@ -152,13 +156,9 @@ CurlHttpClient::~CurlHttpClient() {
 
 void* CurlHttpClient::trustStore() {
   std::call_once(trustStoreLoaded_, [this] {
-    std::string file = options_.caFile;
-    if (file.empty() && !sys::hasCertificateStore()) {
-      // libcurl's own default, the system's bundle.
-      const char* builtIn = curl_version_info(CURLVERSION_NOW)->cainfo;
-      if (builtIn != nullptr) file = builtIn;
+    if (!options_.caFile.empty() || !options_.caFolder.empty()) {
+      trustStore_ = loadTrustStore(options_.caFile, options_.caFolder);
     }
-    if (!file.empty()) trustStore_ = loadTrustStore(file);
   });
   return trustStore_;
 }
@@ -218,6 +218,9 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, store);
   } else if (!options_.caFile.empty()) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str());
+  } else if (!options_.caFolder.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, options_.caFolder.c_str());
   } else if (sys::hasCertificateStore()) {
     curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
   }
@@ -230,6 +233,9 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.empty() ? "" : ("http://" + request.proxy).c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // A libcurl without c-ares refuses the option; its resolver then reads the
+  // system's configuration, and a name it cannot find fails the request.
+  if (!options_.nameServers.empty()) curl_easy_setopt(curl, CURLOPT_DNS_SERVERS, options_.nameServers.c_str());
   if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);

@@ -11,21 +11,28 @@
 #include <vector>
 
 #include "net/http_client.h"
+#include "net/trust_store.h"
 
 namespace morvane::net {
 
 struct TransportOptions {
-  // PEM file of trusted CA certificates; empty: the system's trust store
-  // (on Windows its certificate store).
+  // PEM file of trusted CA certificates, or else a folder of hashed ones;
+  // both empty: libcurl's own default (on Windows the system's certificate
+  // store).
   std::string caFile;
+  std::string caFolder;
+  // Name servers for the resolver ("192.0.2.1,[2001:db8::1]"); empty: the
+  // system's. Only a libcurl built with c-ares (the static programs') takes
+  // them.
+  std::string nameServers;
   // A decoded body above this fails the request.
   std::size_t maxBodyBytes = std::size_t{32} << 20;
   // Replaces every request's time limit (tests shorten it).
   std::optional<double> timeoutOverride;
 };
 
-// The options a run uses: the trust store named by SSL_CERT_FILE, if set.
-TransportOptions transportOptionsFromEnvironment();
+// The options a run uses: the trust store found, and the name servers to name.
+TransportOptions transportOptionsFor(const TrustStoreSearch& trust, const std::string& nameServers);
 
 class CurlHttpClient final : public HttpClient {
  public:
@@ -40,8 +47,9 @@ class CurlHttpClient final : public HttpClient {
   void* takeHandle();
   void giveBack(void* handle);
   // The shared trust store (an X509_STORE), or null where there is none to
-  // share: the file cannot be read (libcurl then reads it itself and says
-  // why) or the trust store is the Windows certificate store.
+  // share: the file or folder cannot be read (libcurl then reads it itself
+  // and says why), none was found, or the trust store is the Windows
+  // certificate store.
   void* trustStore();
 
   const TransportOptions options_;

@@ -7,6 +7,7 @@
 #include "settings/setting_field.h"
 #include "sys/files.h"
 #include "sys/system.h"
+#include "text/gbk.h"
 #include "text/utf8.h"
 
 namespace morvane::settings {
@@ -70,7 +71,7 @@ IniReading rewriteAndReadAgain(const std::string& path) {
 
   IniReading again = parseIni(*bytes);
   if (again.document) return again;
-  const auto asGbk = sys::gbkToUtf8(*bytes);
+  const auto asGbk = text::gbkToUtf8(*bytes);
   if (!asGbk) return {std::nullopt, again.error};
   return parseIni(*asGbk);
 }

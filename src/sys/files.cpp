@@ -27,6 +27,16 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(pathFromUtf8(path), ignored);
 }
 
+bool isRegularFile(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(pathFromUtf8(path), ignored);
+}
+
+bool isFolder(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(pathFromUtf8(path), ignored);
+}
+
 std::string describeReadRefusal(const std::string& path, ReadFault fault, std::uintmax_t maxBytes) {
   if (fault == ReadFault::NotRegularFile) return "无法读取 " + path + "：不是普通文件";
   return "无法读取 " + path + "：文件超过 " + std::to_string(maxBytes >> 20) + " MiB";

@@ -22,6 +22,9 @@ std::string utf8FromPath(const std::filesystem::path& path);
 std::string describeFileError(const std::string& what, const std::string& path, int code);
 
 bool fileExists(const std::string& path);
+// What is at `path`, links followed: a regular file; a folder.
+bool isRegularFile(const std::string& path);
+bool isFolder(const std::string& path);
 
 // Why a read failed, for the callers that treat the causes apart.
 enum class ReadFault {

@@ -1,5 +1,5 @@
 // Operating-system facilities that differ between systems: process id,
-// local time, environment variables, GBK text, the program's own path, the
+// local time, environment variables, the program's own path, the
 // console's encoding and ending the process. One implementation per system
 // (system_posix.cpp, system_windows.cpp), picked by the build.
 #pragma once
@@ -16,14 +16,15 @@ long processId();
 // The system's line break in text files ("\n", or "\r\n" on Windows).
 std::string_view lineBreak();
 
-// Broken-down local time; safe from any thread.
+// Broken-down local time; safe from any thread. Local time follows TZ, then
+// /etc/localtime; without either it is UTC.
 std::tm localTime(std::time_t time);
+// True where local time is UTC for want of a time zone (no TZ, no
+// /etc/localtime); false on Windows, which always has one.
+bool timeZoneMissing();
 
 // The value of an environment variable as UTF-8, or nullopt when absent.
 std::optional<std::string> environmentVariable(const std::string& name);
-
-// GBK bytes as UTF-8, or nullopt when the bytes are not valid GBK.
-std::optional<std::string> gbkToUtf8(std::string_view bytes);
 
 // True where the system keeps trusted certificates in a store of its own
 // rather than in files (Windows), which TLS then reads.

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,26 +21,16 @@ std::tm localTime(std::time_t time) {
   return result;
 }
 
+bool timeZoneMissing() {
+  const char* zone = std::getenv("TZ");
+  if (zone != nullptr && *zone != '\0') return false;
+  return ::access("/etc/localtime", F_OK) != 0;
+}
+
 std::optional<std::string> environmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
-}
-
-std::optional<std::string> gbkToUtf8(std::string_view bytes) {
-  iconv_t converter = ::iconv_open("UTF-8", "GBK");
-  // (iconv_t)-1 is iconv_open's documented failure value.
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;  // NOLINT(performance-no-int-to-ptr)
-  std::string out(bytes.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t result = ::iconv(converter, &in, &inLeft, &outPtr, &outLeft);
-  ::iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 bool hasCertificateStore() { return false; }

@@ -27,16 +27,7 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   return utf8FromWide(value);
 }
 
-std::optional<std::string> gbkToUtf8(std::string_view bytes) {
-  constexpr UINT kGbkCodePage = 936;
-  if (bytes.empty()) return std::string();
-  const int size = static_cast<int>(bytes.size());
-  const int length = ::MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-  if (length == 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
-  return utf8FromWide(wide);
-}
+bool timeZoneMissing() { return false; }
 
 bool hasCertificateStore() { return true; }
 

@@ -5,8 +5,11 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "sys/system.h"
 #include "testkit/fake_clock.h"
 
 namespace morvane::console {
@@ -24,9 +27,30 @@ bool hasShape(const std::string& text, const std::string& shape) {
 
 TEST(ClockTest, NowtimeIsLocalSecondsPrecision) {
   const testkit::FakeClock clock;
-  EXPECT_TRUE(hasShape(nowtime(clock), "9999-99-99 99:99:99")) << nowtime(clock);
+  const std::string zone = sys::timeZoneMissing() ? " UTC" : "";
+  EXPECT_TRUE(hasShape(nowtime(clock), "9999-99-99 99:99:99" + zone)) << nowtime(clock);
   EXPECT_TRUE(hasShape(localDate(clock), "9999-99-99")) << localDate(clock);
 }
+
+#ifndef _WIN32
+// Without TZ and /etc/localtime local time is UTC, and the times say so
+// (the static programs' empty roots show that case).
+TEST(ClockTest, ATimeZoneFromTzNeedsNoMark) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  const testkit::FakeClock clock;  // 2026-03-01 08:00:00 UTC
+  EXPECT_FALSE(sys::timeZoneMissing());
+  EXPECT_EQ(nowtime(clock), "2026-03-01 16:00:00");
+  if (saved != nullptr) {
+    ::setenv("TZ", before.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+#endif
 
 TEST(ClockTest, WaitsSaturateInsteadOfOverflowingIntoNoWait) {
   using std::chrono::nanoseconds;

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "sandbox/compression.h"
 #include "sandbox/https_server.h"
+#include "testkit/temp_dir.h"
 #include "testkit/trust.h"
 #include "testkit/wire_tap.h"
 
@@ -175,6 +181,39 @@ TEST_F(CurlHttpClientTest, ConnectionsOnManyThreadsShareTheTrustStoreAndKeepVeri
   EXPECT_EQ(answered, 24);
   EXPECT_EQ(refused, 8);
   EXPECT_TRUE(untrustedTap.requests().empty());
+}
+
+// Copies the authority's certificate into `dir` under its hashed name, as
+// /etc/ssl/certs and Android's cacerts folder hold theirs.
+void addHashed(const testkit::TempDir& dir, const std::string& caFile) {
+  std::FILE* file = std::fopen(caFile.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr);
+  std::fclose(file);
+  ASSERT_NE(certificate, nullptr);
+  char name[16];
+  std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(certificate));
+  X509_free(certificate);
+  std::filesystem::copy_file(caFile, dir.path() / name);
+}
+
+TEST_F(CurlHttpClientTest, AFolderOfHashedCertificatesServesAsTheTrustStore) {
+  testkit::TempDir hashed;
+  addHashed(hashed, sandbox::throwawayAuthority().caFile);
+  TransportOptions fromFolder;
+  fromFolder.caFolder = hashed.pwd();
+  const HttpResult answered = CurlHttpClient(fromFolder).send(request("/echo"));
+  ASSERT_TRUE(answered.response) << answered.error;
+  EXPECT_EQ(answered.response->body, "plain answer");
+
+  // A folder that holds nothing trusts nothing: the server never hears a word.
+  testkit::TempDir empty;
+  TransportOptions fromEmpty;
+  fromEmpty.caFolder = empty.pwd();
+  const HttpResult refused = CurlHttpClient(fromEmpty).send(request("/echo"));
+  EXPECT_FALSE(refused.response);
+  EXPECT_NE(refused.error.find("请求失败"), std::string::npos) << refused.error;
+  EXPECT_EQ(tap_.requests().size(), 1u);
 }
 
 TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {

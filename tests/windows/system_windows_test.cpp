@@ -63,12 +63,6 @@ TEST(WindowsFilesTest, TemporariesOfEndedProcessesAreRemovedAndOthersStay) {
   EXPECT_TRUE(dir.exists("other.json.tmp-2147483645-0"));
 }
 
-TEST(WindowsSystemTest, GbkTextBecomesUtf8ThroughCodePage936) {
-  EXPECT_EQ(gbkToUtf8("[main]\n\xB2\xE2\xCA\xD4"), "[main]\n测试");
-  EXPECT_EQ(gbkToUtf8(""), "");
-  EXPECT_EQ(gbkToUtf8("\xB2"), std::nullopt);
-}
-
 TEST(WindowsSystemTest, EnvironmentValuesComeAsUtf8) {
   ASSERT_EQ(::_wputenv_s(L"MORVANE_TEST_NAME", L"账号【小林】"), 0);
   EXPECT_EQ(environmentVariable("MORVANE_TEST_NAME"), "账号【小林】");

@@ -1,0 +1,4 @@
+# The static Linux program for aarch64 (see linux-static.cmake).
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(MORVANE_TRIPLET aarch64-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-static.cmake)

@@ -1,0 +1,35 @@
+# The static Linux programs, built with Debian's gcc for MORVANE_TRIPLET (set
+# by the file that includes this one): the C and C++ runtimes and every
+# library linked in, no loader, no shared library. Libraries are looked up
+# only in the sysroot of CMAKE_PREFIX_PATH (Debian's static archives for the
+# architecture, unpacked, and libcurl built there by scripts/libs), never in
+# the build machine's /usr.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_LIBRARY_ARCHITECTURE ${MORVANE_TRIPLET})
+
+if(MORVANE_TRIPLET STREQUAL "x86_64-linux-gnu")
+  set(CMAKE_C_COMPILER gcc)
+  set(CMAKE_CXX_COMPILER g++)
+else()
+  set(CMAKE_C_COMPILER ${MORVANE_TRIPLET}-gcc)
+  set(CMAKE_CXX_COMPILER ${MORVANE_TRIPLET}-g++)
+endif()
+
+set(CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(OPENSSL_USE_STATIC_LIBS TRUE)
+
+# pkg-config reads the sysroot's package files and puts the sysroot before
+# their paths.
+if(CMAKE_PREFIX_PATH)
+  list(GET CMAKE_PREFIX_PATH 0 morvane_sysroot_usr)
+  get_filename_component(morvane_sysroot ${morvane_sysroot_usr} DIRECTORY)
+  set(ENV{PKG_CONFIG_LIBDIR} "${morvane_sysroot_usr}/lib/${MORVANE_TRIPLET}/pkgconfig:${morvane_sysroot_usr}/share/pkgconfig")
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${morvane_sysroot})
+endif()
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
