@@ -30,6 +30,11 @@ if(CMAKE_PREFIX_PATH)
   get_filename_component(morvane_sysroot ${morvane_sysroot_usr} DIRECTORY)
   set(ENV{PKG_CONFIG_LIBDIR} "${morvane_sysroot_usr}/lib/${MORVANE_TRIPLET}/pkgconfig:${morvane_sysroot_usr}/share/pkgconfig")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} ${morvane_sysroot})
+  # The sysroot's headers, the architecture's own first (OpenSSL's
+  # configuration), before the build machine's.
+  set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${morvane_sysroot_usr}/include/${MORVANE_TRIPLET}
+                                           ${morvane_sysroot_usr}/include)
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_C_STANDARD_INCLUDE_DIRECTORIES})
 endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
