@@ -1,5 +1,8 @@
 #include "net/trust_store.h"
 
+#include <utility>
+#include <vector>
+
 #include "sys/files.h"
 #include "sys/system.h"
 
@@ -34,21 +37,17 @@ TrustStoreSearch findTrustStore(const sys::EnvironmentLookup& lookup, const Path
     search.folder = *folder;
     return search;
   }
-  std::vector<std::string> bundles(std::begin(kBundles), std::end(kBundles));
+  // The bundles first, then the folders.
+  std::vector<std::pair<std::string, PathKind>> places;
+  for (const char* bundle : kBundles) places.emplace_back(bundle, PathKind::File);
   if (const auto prefix = lookup("PREFIX"); prefix && !prefix->empty()) {
-    bundles.push_back(*prefix + kAndroidTerminalBundle);
+    places.emplace_back(*prefix + kAndroidTerminalBundle, PathKind::File);
   }
-  for (const std::string& bundle : bundles) {
-    search.tried.push_back(bundle);
-    if (isThere(bundle, PathKind::File)) {
-      search.file = bundle;
-      return search;
-    }
-  }
-  for (const char* folder : kFolders) {
-    search.tried.emplace_back(folder);
-    if (isThere(folder, PathKind::Folder)) {
-      search.folder = folder;
+  for (const char* folder : kFolders) places.emplace_back(folder, PathKind::Folder);
+  for (const auto& [place, kind] : places) {
+    search.tried.push_back(place);
+    if (isThere(place, kind)) {
+      (kind == PathKind::File ? search.file : search.folder) = place;
       return search;
     }
   }

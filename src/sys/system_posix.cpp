@@ -7,6 +7,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "sys/files.h"
 #include "sys/system.h"
 
 namespace morvane::sys {
@@ -24,7 +25,7 @@ std::tm localTime(std::time_t time) {
 bool timeZoneMissing() {
   const char* zone = std::getenv("TZ");
   if (zone != nullptr && *zone != '\0') return false;
-  return ::access("/etc/localtime", F_OK) != 0;
+  return !fileExists("/etc/localtime");
 }
 
 std::optional<std::string> environmentVariable(const std::string& name) {
