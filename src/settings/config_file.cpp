@@ -58,12 +58,18 @@ IniReading readAsUtf8(const std::string& path, bool& refused) {
 // The fallback after a failed first reading: rewrite without a byte-order
 // mark and read again as UTF-8, then as GBK. The file holds every account's
 // cookie, so it is rewritten only when a mark goes, in place of the link's
-// target when it is a link, keeping its owner and permissions.
+// target when it is a link, keeping its owner and permissions. A file that is
+// not UTF-8 (what a Chinese Windows editor saves) is read as GBK and never
+// rewritten: a rewrite as UTF-8 text would lose it.
 IniReading rewriteAndReadAgain(const std::string& path) {
   std::string error;
   auto bytes = sys::readFile(path, error, kMaxConfigBytes);
   if (!bytes) return {std::nullopt, error};
-  if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
+  if (!text::isValidUtf8(*bytes)) {
+    const auto asGbk = text::gbkToUtf8(*bytes);
+    if (!asGbk) return {std::nullopt, "文件既不是有效的 UTF-8 文本，也不是有效的 GBK 文本"};
+    return parseIni(*asGbk);
+  }
   if (bytes->starts_with(text::kUtf8Bom)) {
     bytes->erase(0, text::kUtf8Bom.size());
     if (!sys::replaceFile(path, *bytes, error)) return {std::nullopt, error};

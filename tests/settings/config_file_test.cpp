@@ -192,12 +192,22 @@ TEST_F(ConfigFileTest, AFailedReadingWithoutAMarkLeavesTheFileUntouched) {
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), broken);
 }
 
-TEST_F(ConfigFileTest, ANonUtf8FileFailsAtTheRewriteAndIsLeftAlone) {
-  const std::string gbk = kFullFile + "\xB2\xE2\xCA\xD4 = 1\n";  // a GBK key name
-  const auto failure = read(gbk);
-  ASSERT_TRUE(failure);
-  EXPECT_FALSE(settings_.JD_COOKIE);
+TEST_F(ConfigFileTest, AGbkFileIsReadAsGbkAndLeftAlone) {
+  // "# 测试" as a comment and "测试" in a value, saved as GBK.
+  const std::string gbk = "# \xB2\xE2\xCA\xD4\n" + without(kFullFile, "BARK = barkkey\n") + "BARK = \xB2\xE2\xCA\xD4\n";
+  EXPECT_EQ(read(gbk), std::nullopt);
+  EXPECT_EQ(settings_.BARK, "\xE6\xB5\x8B\xE8\xAF\x95");
+  EXPECT_EQ(settings_.TG_USER_ID, "42");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), gbk);
+}
+
+TEST_F(ConfigFileTest, AFileNeitherUtf8NorGbkFailsAndIsLeftAlone) {
+  const std::string neither = kFullFile + "# \xFF\xFE\n";
+  const auto failure = read(neither);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("GBK"), std::string::npos);
+  EXPECT_FALSE(settings_.JD_COOKIE);
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), neither);
 }
 
 TEST_F(ConfigFileTest, AStructuralFaultFailsBeforeTheFirstKey) {
