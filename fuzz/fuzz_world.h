@@ -58,7 +58,7 @@ struct World {
   records::RecordFiles files{settings, values, console};
   push::PushServices pushServices;
   push::Pushes pushes{{settings, pushServices, http, console}, notifyMode};
-  run::MakerAddresses maker{"https://maker.example/notice.json", "https://maker.example/shopid.txt"};
+  run::MakerAddresses maker{{"https://maker.example/notice.json"}, {"https://maker.example/shopid.txt"}};
   platform::PlatformClient client{http, endpoints, random, 1772352000000};
   run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};
 

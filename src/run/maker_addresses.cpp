@@ -1,21 +1,35 @@
 #include "run/maker_addresses.h"
 
+#include <span>
+
 #include "text/base64.h"
 
 namespace morvane::run {
+namespace {
 
-std::string MakerAddresses::notice() const {
-  return noticeOverride.empty() ? text::decodeBase64(kNoticeAddressBase64).value_or("") : noticeOverride;
+std::vector<std::string> addresses(const std::vector<std::string>& override, std::span<const char* const> builtIn) {
+  if (!override.empty()) return override;
+  std::vector<std::string> decoded;
+  for (const char* address : builtIn) decoded.push_back(text::decodeBase64(address).value_or(""));
+  return decoded;
 }
 
-std::string MakerAddresses::shopList() const {
-  return shopListOverride.empty() ? text::decodeBase64(kShopListAddressBase64).value_or("") : shopListOverride;
+}  // namespace
+
+std::vector<std::string> MakerAddresses::notice() const { return addresses(noticeOverride, kNoticeAddressesBase64); }
+
+std::vector<std::string> MakerAddresses::shopList() const {
+  return addresses(shopListOverride, kShopListAddressesBase64);
 }
 
 MakerAddresses makerAddressesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   MakerAddresses addresses;
-  sys::overrideFromEnvironment(lookup, "MORVANE_NOTICE_URL", addresses.noticeOverride);
-  sys::overrideFromEnvironment(lookup, "MORVANE_SHOPLIST_URL", addresses.shopListOverride);
+  std::string notice;
+  std::string shopList;
+  sys::overrideFromEnvironment(lookup, "MORVANE_NOTICE_URL", notice);
+  sys::overrideFromEnvironment(lookup, "MORVANE_SHOPLIST_URL", shopList);
+  if (!notice.empty()) addresses.noticeOverride = {notice};
+  if (!shopList.empty()) addresses.shopListOverride = {shopList};
   return addresses;
 }
 

@@ -28,31 +28,74 @@ std::optional<std::string> noticeText(const text::Json& notice, const char* name
 
 }  // namespace
 
-std::optional<std::string> gettext(RunContext& context, const std::string& address) {
+namespace {
+
+// The last answer of up to kMaxNoticeFetches fetches of `address` (fetched
+// again while it says "该内容无法显示"); nullopt (its failure printed) when a
+// request fails.
+std::optional<net::HttpResponse> fetchRepeatedly(RunContext& context, const std::string& address) {
   net::HttpRequest request;
   request.url = address;
   request.timeoutSeconds = kNoticeTimeoutSeconds;
   // Inside the notice's waiting point an interrupt ends the fetch at once
   // (elsewhere it has already ended the process).
   request.cancelled = sys::interruptPending;
-  std::optional<std::string> text;
+  std::optional<net::HttpResponse> answer;
   for (int fetch = 0; fetch < kMaxNoticeFetches && !sys::interruptPending(); ++fetch) {
     net::HttpResult result = context.http.send(request);
     if (!result.response) {
       context.console.print(result.error);
       return std::nullopt;
     }
-    text = std::move(result.response->body);
-    if (text->find(kUnavailable) == std::string::npos) break;
+    answer = std::move(result.response);
+    if (answer->body.find(kUnavailable) == std::string::npos) break;
   }
-  return text;
+  return answer;
+}
+
+// An address as a line may show it: without its query, which a replacing
+// address could use for a key.
+std::string shownAddress(const std::string& address) {
+  return text::printable(address.substr(0, address.find_first_of("?#")), text::Layout::Drop);
+}
+
+// The text of the first address that answers with a success status and a
+// text that is not "该内容无法显示", named in a line ("<what>来自 …"); when
+// none does, what the last address gave (nullopt when its request failed).
+std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector<std::string>& addresses,
+                                          const std::string& what) {
+  std::optional<std::string> last;
+  for (const std::string& address : addresses) {
+    auto answer = fetchRepeatedly(context, address);
+    if (sys::interruptPending()) return std::nullopt;
+    if (!answer) {
+      last.reset();
+      continue;
+    }
+    const bool usable =
+        answer->status >= 200 && answer->status < 300 && answer->body.find(kUnavailable) == std::string::npos;
+    last = std::move(answer->body);
+    if (usable) {
+      context.console.print(what + "来自 " + shownAddress(address));
+      return last;
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+std::optional<std::string> gettext(RunContext& context, const std::string& address) {
+  auto answer = fetchRepeatedly(context, address);
+  if (!answer) return std::nullopt;
+  return std::move(answer->body);
 }
 
 void isUpdate(RunContext& context) {
   std::optional<std::string> text;
   {
     const sys::WaitingPoint waiting;  // an interrupt during the fetch is a failure
-    text = gettext(context, context.maker.notice());
+    text = fetchFromMaker(context, context.maker.notice(), "公告");
     if (sys::interruptPending()) noticeFailed(context);
   }
   const auto notice = text ? text::parseJson(*text) : std::nullopt;
@@ -86,7 +129,7 @@ void isUpdate(RunContext& context) {
 }
 
 ShopList getRemoteShopid(RunContext& context) {
-  auto text = gettext(context, context.maker.shopList());
+  auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表");
   if (!text) {
     context.console.print("无法从远程获取shopid");
     console::exitCodeFun(console::ExitCode::NoRemoteShopList);

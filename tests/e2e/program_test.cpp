@@ -52,7 +52,7 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
   const std::string output = program.output();
   EXPECT_EQ(output.find("参数配置有误"), std::string::npos) << output;
-  EXPECT_NE(output.find(std::string("@Version: ") + settings::kVersion +
+  EXPECT_NE(output.find(std::string("@Version: ") + settings::kVersion + "\n公告来自 " + platform_.noticeUrl() +
                         "\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: "
                         "2\n您已设置入会条件：10 京豆\n"),
             std::string::npos)

@@ -199,7 +199,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   impostor.addShop(sandbox::shopWith("S1", "7001"));
   testkit::TestPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
-  const MakerAddresses wrongMaker{impostor.noticeUrl(), impostor.shopListUrl()};
+  const MakerAddresses wrongMaker{{impostor.noticeUrl()}, {impostor.shopListUrl()}};
   const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),
                                        impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl()};
   push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_}, notifyMode_);

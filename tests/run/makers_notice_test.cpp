@@ -36,6 +36,8 @@ class MakersNoticeTest : public testkit::OfflineRunFixture {
     return out;
   }
 
+  // The line that names the address the notice came from.
+  const std::string from_ = std::string("公告来自 ") + kNoticeUrl + "\n";
   std::string notice_ = noticeWith();
   std::string shopList_;
 };
@@ -48,7 +50,7 @@ TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
     out_.str("");
     setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
     isUpdate(context_);
-    EXPECT_EQ(printed(), "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
+    EXPECT_EQ(printed(), from_ + "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
     EXPECT_EQ(dispatch_.footer(), "—— Morvane");
   }
   EXPECT_EQ(console_.report(), "\n欢迎使用 Morvane！\n欢迎使用 Morvane！");
@@ -62,8 +64,8 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
                         {"footer", "尾\x1B[5m注"}}));
   isUpdate(context_);
   const std::string r = "\xEF\xBF\xBD";
-  EXPECT_EQ(printed(),
-            "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r + "欢迎 Morvane！\n");
+  EXPECT_EQ(printed(), from_ + "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r +
+                           "欢迎 Morvane！\n");
   EXPECT_EQ(dispatch_.footer(), "尾" + r + "[5m注");
 }
 
@@ -90,7 +92,7 @@ TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
 TEST_F(MakersNoticeTest, ANewerVersionIsShownWithItsInfo) {
   setNotice(noticeWith({{"version", "v1.3.0"}}));
   isUpdate(context_);
-  EXPECT_EQ(printed(), "\n当前最新版本：【v1.3.0】\n\n新版本说明\n\n欢迎使用 Morvane！\n");
+  EXPECT_EQ(printed(), from_ + "\n当前最新版本：【v1.3.0】\n\n新版本说明\n\n欢迎使用 Morvane！\n");
 }
 
 TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
@@ -100,7 +102,7 @@ TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
     const auto exit = expectExit([&] { isUpdate(context_); });
     EXPECT_EQ(exit.code, 666);
     EXPECT_EQ(exit.kind, console::ExitKind::Direct);
-    EXPECT_EQ(printed(), "本程序已停用\n") << isEnable;
+    EXPECT_EQ(printed(), from_ + "本程序已停用\n") << isEnable;
   }
   EXPECT_EQ(clock_.sleeps().back(), (testkit::Sleep{300, true}));
 }
@@ -126,7 +128,7 @@ TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
     EXPECT_EQ(exit.code, 666) << c.notice;
     EXPECT_EQ(exit.kind, console::ExitKind::Direct);
     EXPECT_EQ(exit.waitSeconds, 10);
-    EXPECT_EQ(printed(), c.printedBefore + "请检查您的环境/版本是否正常！\n") << c.notice;
+    EXPECT_EQ(printed(), from_ + c.printedBefore + "请检查您的环境/版本是否正常！\n") << c.notice;
   }
 }
 
@@ -135,11 +137,11 @@ TEST_F(MakersNoticeTest, AnInterruptDuringTheWaitIsAFailure) {
   clock_.interruptAtWait(0);
   const auto exit = expectExit([&] { isUpdate(context_); });
   EXPECT_EQ(exit.code, 666);
-  EXPECT_EQ(printed(), "欢迎使用 Morvane！\n请检查您的环境/版本是否正常！\n");
+  EXPECT_EQ(printed(), from_ + "欢迎使用 Morvane！\n请检查您的环境/版本是否正常！\n");
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnUnreachableNoticeEndsTheRun) {
-  maker_.noticeOverride = "https://127.0.0.1:1/notice.json";
+  maker_.noticeOverride = {"https://127.0.0.1:1/notice.json"};
   const auto exit = expectExit([&] { isUpdate(context_); });
   EXPECT_EQ(exit.code, 666);
   EXPECT_NE(printed().find("请求失败"), std::string::npos);
@@ -149,6 +151,51 @@ TEST_F(MakersNoticeTest, AnUnavailableAnswerIsFetchedAgainTenTimesAtMost) {
   setNotice("该内容无法显示");
   expectExit([&] { isUpdate(context_); });
   EXPECT_EQ(noticeFetches(), 10u);
+}
+
+TEST_F(MakersNoticeTest, EachBuiltInAddressIsTriedInTurnUntilOneAnswers) {
+  maker_.noticeOverride.clear();
+  maker_.shopListOverride.clear();
+  const std::vector<std::string> notices = maker_.notice();
+  const std::vector<std::string> lists = maker_.shopList();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_TRUE(notices[0].starts_with("https://raw.githubusercontent.com/") && notices[0].ends_with("/notice.json"));
+  EXPECT_TRUE(notices[1].starts_with("https://cdn.jsdelivr.net/gh/") && notices[1].ends_with("/notice.json"));
+  EXPECT_TRUE(lists[0].ends_with("/shopid.txt") && lists[1].ends_with("/shopid.txt"));
+
+  struct Case {
+    const char* name;
+    net::HttpResult first;  // the raw-file host's answer
+    std::size_t firstFetches;
+  };
+  const Case cases[] = {
+      {"unreachable", testkit::FakeTransport::failed("请求失败：连接超时"), 1},
+      {"an error status", testkit::FakeTransport::answered("Not Found", 404), 1},
+      {"still unavailable", testkit::FakeTransport::answered("该内容无法显示"), kMaxNoticeFetches},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    http_.forgetRequests();
+    http_.answerWith([&](const net::HttpRequest& request) {
+      if (request.url == notices[0] || request.url == lists[0]) return c.first;
+      return testkit::FakeTransport::answered(request.url == notices[1] ? noticeWith() : "7\n8");
+    });
+    isUpdate(context_);
+    EXPECT_TRUE(printed().ends_with("公告来自 " + notices[1] + "\n欢迎使用 Morvane！\n")) << c.name << printed();
+    EXPECT_EQ(entries(getRemoteShopid(context_)), (std::vector<std::string>{"7", "8"})) << c.name;
+    EXPECT_NE(printed().find("远程 shopid 列表来自 " + lists[1] + "\n"), std::string::npos) << c.name;
+    std::size_t atFirst = 0;
+    for (const net::HttpRequest& request : http_.requests()) atFirst += request.url == notices[0] ? 1 : 0;
+    EXPECT_EQ(atFirst, c.firstFetches) << c.name;
+  }
+}
+
+TEST_F(MakersNoticeTest, WhenNoAddressAnswersWhatTheLastGaveIsRead) {
+  maker_.noticeOverride.clear();
+  http_.answerWith([](const net::HttpRequest&) { return testkit::FakeTransport::answered("Not Found", 404); });
+  const auto exit = expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(exit.code, 666);
+  EXPECT_EQ(printed(), "请检查您的环境/版本是否正常！\n");
 }
 
 TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
@@ -161,6 +208,16 @@ TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
     setShopList(c.text);
     EXPECT_EQ(entries(getRemoteShopid(context_)), c.entries) << c.text;
   }
+}
+
+TEST_F(MakersNoticeOverTheWireTest, TheSecondAddressAnswersWhenTheFirstRefusesOrHasNothing) {
+  const std::string refusing = "https://127.0.0.1:1/publish/notice.json";
+  const std::string missing = platform_.noticeUrl() + ".missing?key=secret";
+  maker_.noticeOverride = {refusing, missing, platform_.noticeUrl()};
+  isUpdate(context_);
+  EXPECT_NE(printed().find("请求失败"), std::string::npos);
+  EXPECT_TRUE(printed().ends_with("公告来自 " + platform_.noticeUrl() + "\n欢迎使用 Morvane！\n")) << printed();
+  EXPECT_EQ(printed().find("secret"), std::string::npos);
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnUnreachableListEndsWithCode999) {

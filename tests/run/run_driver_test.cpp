@@ -101,11 +101,11 @@ TEST_F(RunDriverTest, AFullRunReportsTheListAndEndsThroughTheDelayedExit) {
   EXPECT_EQ(exit.kind, console::ExitKind::Delayed);
   const std::string banner = scriptHeader(settings::kVersion);
   EXPECT_TRUE(inOrder(
-      printed(),
-      {banner + "\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"
-                "获取账号...\n您已配置1个账号\n共1个有效账号\n当前模式: 双线程，单账号运行\n",
-       "线程1【当前进度: 100.0%】\n\n", "线程2【当前进度: 100.0%】\n\n",
-       "\n------- 入会总耗时 : ", std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n"}))
+      printed(), {banner + "\n公告来自 " + platform_.noticeUrl() +
+                      "\n欢迎使用 Morvane！\n从本地shopid.txt获取shopid\n获取到店铺数量: 2\n您已设置入会条件：10 京豆\n"
+                      "获取账号...\n您已配置1个账号\n共1个有效账号\n当前模式: 双线程，单账号运行\n",
+                  "线程1【当前进度: 100.0%】\n\n", "线程2【当前进度: 100.0%】\n\n",
+                  "\n------- 入会总耗时 : ", std::string(30, '*') + "\n" + banner + "\n" + closingRemarks() + "\n"}))
       << printed();
   EXPECT_TRUE(
       inOrder(console_.report(),
@@ -148,7 +148,9 @@ TEST_F(RunDriverTest, ARecordFileLeftFromEarlierBringsTheStatistics) {
 TEST_F(RunDriverTest, TheRemoteSwitchAnnouncesItself) {
   settings_.isRemoteSid = settings::Flag::True;
   expectExit([&] { start(context_); });
-  EXPECT_NE(printed().find("\n已启用远程获取shopid\n获取到店铺数量: 0\n"), std::string::npos);
+  EXPECT_NE(printed().find("\n已启用远程获取shopid\n远程 shopid 列表来自 " + platform_.shopListUrl() +
+                           "\n获取到店铺数量: 0\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct LoopbackWorld {
 // A whole run's context against the loopback platform.
 class RunFixture : public ::testing::Test, protected LoopbackWorld, protected RunParts {
  protected:
-  RunFixture() : RunParts(http_, platform_.endpoints(), {platform_.noticeUrl(), platform_.shopListUrl()}) {}
+  RunFixture() : RunParts(http_, platform_.endpoints(), {{platform_.noticeUrl()}, {platform_.shopListUrl()}}) {}
 };
 
 // The in-process transport, made before the run's parts that use it.
@@ -110,7 +110,7 @@ class OfflineRunFixture : public ::testing::Test, protected OfflineWorld, protec
     return {"platform.test", "platform.test", "platform.test", "platform.test", "platform.test"};
   }
 
-  OfflineRunFixture() : RunParts(http_, offlineEndpoints(), {kNoticeUrl, kShopListUrl}) {}
+  OfflineRunFixture() : RunParts(http_, offlineEndpoints(), {{kNoticeUrl}, {kShopListUrl}}) {}
 };
 
 }  // namespace morvane::testkit
