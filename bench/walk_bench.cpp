@@ -4,7 +4,7 @@
 // and the progress record. Rounds are interleaved and every figure is the
 // median of its rounds; compare only figures of the same run.
 //
-//   walk_bench [--rounds N]
+//   walk_bench [--rounds N] [--only 123456] [--static PROGRAM]
 //
 // Started by scripts/bench, which builds the programs it names.
 #include <signal.h>
@@ -45,6 +45,7 @@ struct Usage {
   double user = 0;  // seconds
   double system = 0;
   double peakMegabytes = 0;
+  double peakAnonymousMegabytes = 0;  // the run's own memory, without file pages
   int peakThreads = 0;
   bool ok = false;
   double cpu() const { return user + system; }
@@ -57,6 +58,7 @@ struct Usage {
 struct Sample {
   int threads = 0;
   double peakMegabytes = 0;
+  double anonymousMegabytes = 0;
 };
 
 Sample sample(pid_t pid) {
@@ -65,6 +67,7 @@ Sample sample(pid_t pid) {
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("Threads:")) taken.threads = std::atoi(line.c_str() + 8);
     if (line.starts_with("VmHWM:")) taken.peakMegabytes = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.starts_with("RssAnon:")) taken.anonymousMegabytes = std::atof(line.c_str() + 8) / 1024.0;
   }
   return taken;
 }
@@ -119,6 +122,7 @@ Usage runMeasured(const std::vector<std::string>& argv, const std::map<std::stri
     const Sample now = sample(pid);
     usage.peakThreads = std::max(usage.peakThreads, now.threads);
     usage.peakMegabytes = std::max(usage.peakMegabytes, now.peakMegabytes);
+    usage.peakAnonymousMegabytes = std::max(usage.peakAnonymousMegabytes, now.anonymousMegabytes);
     if (closingLine != nullptr && !interrupted) {
       if (!reader.is_open()) reader.open(log, std::ios::binary);
       reader.clear();
@@ -163,8 +167,9 @@ struct World {
 };
 
 struct Paths {
-  fs::path binaries;  // the build's bin/ folder
-  fs::path bench;     // the build's bench/ folder
+  fs::path binaries;       // the build's bin/ folder
+  fs::path staticProgram;  // the static x86-64 program (row 6)
+  fs::path bench;          // the build's bench/ folder
   fs::path scratch;
   fs::path trustStore;
 };
@@ -177,15 +182,15 @@ struct WalkRun {
   bool complete = false;
 };
 
-// One run of the real program over the world, in a folder of its own.
-// With `withoutFlush` the flushes to disk are left out (no_flush_shim), to
-// show what they cost.
+// One run of the real program (the build's, or `program`) over the world, in
+// a folder of its own. With `withoutFlush` the flushes to disk are left out
+// (no_flush_shim), to show what they cost.
 WalkRun walk(World& world, const Paths& paths, const std::string& name, double sleepNum, bool concurrent,
-             bool withoutFlush = false) {
+             bool withoutFlush = false, const fs::path& program = {}) {
   const fs::path folder = paths.scratch / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
-  fs::create_symlink(paths.binaries / "morvane", folder / "morvane");
+  fs::create_symlink(program.empty() ? paths.binaries / "morvane" : program, folder / "morvane");
   std::ofstream(folder / "shopid.txt") << world.shopIds;
   std::ofstream(folder / "MorvaneConfig.ini")
       << "[main]\nJD_COOKIE = " << world.cookies << "\nopenCardBean = 10\nsleepNum = " << sleepNum
@@ -335,6 +340,7 @@ struct Figures {
   std::vector<double> pacedBetween, pacedRequired, pacedInRequests, pacedWalk, pacingRatio, unflushedPacingRatio;
   std::vector<double> manyCpu, manyPeak, manyThreads;
   std::vector<double> listSeconds, listPeak, listPython, rewriteFlushed, rewriteUnflushed;
+  std::vector<double> staticCpu, staticPeak, staticAnonymous, dynamicCpu, dynamicPeak, dynamicAnonymous;
   std::size_t requestsPerWalk = 0, pacedRequests = 0, manyRequests = 0;
 };
 
@@ -431,6 +437,23 @@ class Bench {
     }
   }
 
+  // 6: the walk of row 1 by the static program, and by the dynamic one
+  // beside it in the same round.
+  void staticProgram() {
+    std::fprintf(stderr, " static program");
+    const WalkRun ours = walk(whole_, paths_, "static", 0, false, false, paths_.staticProgram);
+    check(ours.complete, "the static program's walk");
+    figures_.staticCpu.push_back(ours.usage.cpu() / static_cast<double>(ours.requests.size()) * 1000);
+    figures_.staticPeak.push_back(ours.usage.peakMegabytes);
+    figures_.staticAnonymous.push_back(ours.usage.peakAnonymousMegabytes);
+    std::fprintf(stderr, ", dynamic");
+    const WalkRun dynamic = walk(whole_, paths_, "dynamic", 0, false);
+    check(dynamic.complete, "the dynamic program's walk");
+    figures_.dynamicCpu.push_back(dynamic.usage.cpu() / static_cast<double>(dynamic.requests.size()) * 1000);
+    figures_.dynamicPeak.push_back(dynamic.usage.peakMegabytes);
+    figures_.dynamicAnonymous.push_back(dynamic.usage.peakAnonymousMegabytes);
+  }
+
   const Figures& figures() const { return figures_; }
   bool allOk() const { return allOk_; }
 
@@ -505,6 +528,17 @@ std::vector<Row> tableRows(const Figures& f, const std::string& wanted) {
          format("%.3f ms with the flush, %.3f ms without", median(f.rewriteFlushed), median(f.rewriteUnflushed)),
          "< 1 ms without the flush", verdict(median(f.rewriteUnflushed) < 1)});
   }
+  if (has('6')) {
+    const double cpu = median(f.staticCpu), dynamicCpu = median(f.dynamicCpu), change = cpu / dynamicCpu - 1;
+    const double peak = median(f.staticPeak);
+    rows.push_back(
+        {"6. static x86-64 program, the walk of row 1",
+         format("peak %.1f MB (%.1f MB anonymous), %.3f ms CPU/request", peak, median(f.staticAnonymous), cpu) +
+             format("; dynamic: peak %.1f MB (%.1f MB anonymous), %.3f ms", median(f.dynamicPeak),
+                    median(f.dynamicAnonymous), dynamicCpu),
+         "<= 8 MB, CPU <= 5% above the dynamic",
+         format("%+.1f%% CPU ", change * 100) + verdict(peak <= 8 && change <= 0.05)});
+  }
   return rows;
 }
 
@@ -526,16 +560,23 @@ void printTable(const std::vector<Row>& rows, int rounds) {
 
 int main(int argc, char** argv) {
   int rounds = 3;
-  std::string wanted = "12345";
+  std::string wanted = "123456";
+  std::string staticProgram;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       wanted = argv[++i];
+    } else if (std::strcmp(argv[i], "--static") == 0 && i + 1 < argc) {
+      staticProgram = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: walk_bench [--rounds N] [--only 12345]\n");
+      std::fprintf(stderr, "usage: walk_bench [--rounds N] [--only 123456] [--static PROGRAM]\n");
       return 2;
     }
+  }
+  if (wanted.find('6') != std::string::npos && staticProgram.empty()) {
+    std::fprintf(stderr, "walk_bench: row 6 needs the static program (--static PROGRAM)\n");
+    return 2;
   }
   const auto has = [&](char item) { return wanted.find(item) != std::string::npos; };
   if (has('2')) wanted += '1';  // Python replays the walk's requests
@@ -543,6 +584,7 @@ int main(int argc, char** argv) {
   Paths paths;
   paths.binaries = MORVANE_BIN_DIR;
   paths.bench = MORVANE_BENCH_DIR;
+  paths.staticProgram = fs::absolute(staticProgram);
   paths.scratch = fs::temp_directory_path() / ("morvane-walk-bench-" + std::to_string(getpid()));
   fs::create_directories(paths.scratch);
   paths.trustStore = paths.scratch / "trust-store.pem";
@@ -555,6 +597,7 @@ int main(int argc, char** argv) {
     if (has('3')) bench.pacing();
     if (has('4')) bench.manyAccounts();
     if (has('5')) bench.scale();
+    if (has('6')) bench.staticProgram();
     std::fprintf(stderr, "\n");
   }
   printTable(tableRows(bench.figures(), wanted), rounds);
