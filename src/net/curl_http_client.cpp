@@ -232,6 +232,9 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   // caller's list.
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.empty() ? "" : ("http://" + request.proxy).c_str());
+  if (!request.proxy.empty() && !request.proxyCredentials.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, request.proxyCredentials.c_str());
+  }
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // A libcurl without c-ares refuses the option; its resolver then reads the
   // system's configuration, and a name it cannot find fails the request.

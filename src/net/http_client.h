@@ -31,6 +31,8 @@ struct HttpRequest {
   std::string body;  // POST only
   double timeoutSeconds = 60;
   std::string proxy;  // "host:port" of an HTTP proxy; empty: none
+  // "user:password" for the proxy (Basic); empty: none. Never printed.
+  std::string proxyCredentials;
   // When set, polled every few tenths of a second while the request is in
   // flight; true ends it at once as a failure. Empty: the request runs to its
   // end or its time limit.

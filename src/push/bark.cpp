@@ -13,7 +13,10 @@ void bark_push(const PushContext& context, const std::string& title, const std::
     return;
   }
   out.print("bark服务启动");
-  if (const auto refusal = plainAddressRefusal(context.services.bark, "MORVANE_BARK_URL")) {
+  // The server of a whole BARK_PUSH address wins over the test seam.
+  const bool own = !context.settings.BARK_URL.empty();
+  const std::string& base = own ? context.settings.BARK_URL : context.services.bark;
+  if (const auto refusal = plainAddressRefusal(base, own ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
     out.print(*refusal);
     out.print("Bark推送失败！");
     return;
@@ -22,7 +25,7 @@ void bark_push(const PushContext& context, const std::string& title, const std::
   // stand in an address); the content is encoded here so that it stays one
   // path segment.
   net::HttpRequest request;
-  request.url = context.services.bark + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  request.url = base + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;

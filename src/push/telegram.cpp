@@ -30,6 +30,7 @@ void telegram_bot(const PushContext& context, const std::string& title, const st
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
     request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;
+    request.proxyCredentials = settings.TG_PROXY_AUTH;
   }
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;

@@ -16,10 +16,14 @@ struct EnvironmentKey {
   std::string_view line;                        // printed when taken
   bool printsValue;                             // the value follows the line after a blank
   std::optional<std::string_view> defaultText;  // converted like a value
+  // A panel's name for the design's variable named here, which wins when
+  // both are given (an empty one counts as not given); empty for the
+  // design's own names.
+  std::string_view standsFor = {};
 };
 
 // The order in which the variables are examined.
-const std::array<EnvironmentKey, 17> kEnvironmentKeys = {{
+const std::array<EnvironmentKey, 21> kEnvironmentKeys = {{
     {"JD_COOKIE", &Settings::JD_COOKIE, 10, "已获取并使用Env环境 Cookie", false, std::nullopt},
     {"openCardBean", &Settings::openCardBean, 0, "已获取并使用Env环境 openCardBean:", true, "0"},
     {"Concurrent", &Settings::Concurrent, 1, "已获取并使用Env环境 Concurrent", true, "True"},
@@ -32,12 +36,32 @@ const std::array<EnvironmentKey, 17> kEnvironmentKeys = {{
     {"TG_BOT_TOKEN", &Settings::TG_BOT_TOKEN, 1, "已获取并使用Env环境 TG_BOT_TOKEN", false, std::nullopt},
     {"TG_USER_ID", &Settings::TG_USER_ID, 1, "已获取并使用Env环境 TG_USER_ID", false, std::nullopt},
     {"TG_PROXY_IP", &Settings::TG_PROXY_IP, 1, "已获取并使用Env环境 TG_PROXY_IP", false, std::nullopt},
+    {"TG_PROXY_HOST", &Settings::TG_PROXY_IP, 1, "已获取并使用Env环境 TG_PROXY_HOST", false, std::nullopt,
+     "TG_PROXY_IP"},
     {"TG_PROXY_PORT", &Settings::TG_PROXY_PORT, 1, "已获取并使用Env环境 TG_PROXY_PORT", false, ""},
+    {"TG_PROXY_AUTH", &Settings::TG_PROXY_AUTH, 1, "已获取并使用Env环境 TG_PROXY_AUTH", false, std::nullopt},
     {"TG_API_HOST", &Settings::TG_API_HOST, 1, "已获取并使用Env环境 TG_API_HOST", false, std::nullopt},
     {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN, 1, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false, std::nullopt},
     {"QYWX_AM", &Settings::QYWX_AM, 1, "已获取并使用Env环境 QYWX_AM", false, std::nullopt},
+    {"QYWX_ORIGIN", &Settings::QYWX_ORIGIN, 1, "已获取并使用Env环境 QYWX_ORIGIN", false, std::nullopt},
     {"BARK", &Settings::BARK, 1, "已获取并使用Env环境 BARK", false, std::nullopt},
+    {"BARK_PUSH", &Settings::BARK, 1, "已获取并使用Env环境 BARK_PUSH", false, std::nullopt, "BARK"},
 }};
+
+// A BARK_PUSH that is a whole "https://host[:port]/key" address (as panels
+// keep it) gives the Bark server and the key apart; one that is no address
+// is the key alone.
+void splitBarkAddress(Settings& settings) {
+  for (const std::string_view scheme : {"https://", "http://"}) {
+    if (!settings.BARK.starts_with(scheme)) continue;
+    const std::size_t slash = settings.BARK.find('/', scheme.size());
+    std::string key = slash == std::string::npos ? "" : settings.BARK.substr(slash + 1);
+    while (key.ends_with('/')) key.pop_back();
+    settings.BARK_URL = settings.BARK.substr(0, slash);
+    settings.BARK = key;
+    return;
+  }
+}
 
 // Unset, false or zero: the states in which a default may step in.
 bool isUnsetFalseOrZero(const Settings& settings, const SettingField& field) {
@@ -56,12 +80,14 @@ bool isUnsetFalseOrZero(const Settings& settings, const SettingField& field) {
 std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
                                             console::Console& console) {
   for (const EnvironmentKey& key : kEnvironmentKeys) {
+    if (!key.standsFor.empty() && !lookup(std::string(key.standsFor)).value_or("").empty()) continue;
     const auto value = lookup(std::string(key.name));
     if (!value) continue;
     if (text::countCodePoints(*value) > key.longerThan) {
       const Assignment result = assignSetting(settings, key.field, key.name, *value, FlagWords::Environment);
       if (!result.ok) return "环境变量 " + result.text;
       console.print(key.printsValue ? std::string(key.line) + " " + result.text : std::string(key.line));
+      if (key.name == "BARK_PUSH") splitBarkAddress(settings);
     } else if (key.defaultText && isUnsetFalseOrZero(settings, key.field)) {
       assignSetting(settings, key.field, key.name, std::string(*key.defaultText), FlagWords::Environment);
     }

@@ -1,5 +1,7 @@
 // The run's settings record: the seventeen keys of section [main] of
-// MorvaneConfig.ini, overridden by environment variables of the same names.
+// MorvaneConfig.ini, overridden by environment variables of the same names,
+// and the settings that scheduler panels keep under names of their own
+// (environment only).
 // Filled once on the main thread during start-up; read-only (const Settings&)
 // for the rest of the process, so both workers may read it freely.
 #pragma once
@@ -41,6 +43,11 @@ struct Settings {
   std::string QYWX_AM;             // WeCom "corpid,secret,users,agentid[,media]" (secret)
   Flag Concurrent = Flag::Unset;   // Concurrent: all accounts work on a shop at once
   std::string BARK;                // Bark device key (secret)
+
+  // Panels' names (environment only).
+  std::string TG_PROXY_AUTH;  // "user:password" for the Telegram proxy (secret)
+  std::string QYWX_ORIGIN;    // the WeCom API's base address
+  std::string BARK_URL;       // the Bark server, from a whole BARK_PUSH address
 };
 
 // Detail lines show only when printlog is false: true or unset hides them.

@@ -24,5 +24,21 @@ TEST_F(BarkTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
   expectNoSecretPrinted();
 }
 
+TEST_F(BarkTest, AWholeBarkPushAddressNamesTheServerAndAPlainOneIsRefusedByName) {
+  settings_.BARK = "barkkey";
+  settings_.BARK_URL = services_.baseUrl();
+  pushServices_.bark = "https://127.0.0.1:1";  // would fail if used
+  bark_push(pushContext_, "T", "C");
+  EXPECT_EQ(only().path, "/barkkey/T/C");
+  EXPECT_EQ(printed(), "\n\nbark服务启动\n推送成功！\n");
+
+  out_.str("");
+  pushes_.tap().clearRequests();
+  settings_.BARK_URL = "http://bark.example";
+  bark_push(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nbark服务启动\nBARK_PUSH 不是 https:// 地址，为保护令牌已拒绝推送\nBark推送失败！\n");
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+}
+
 }  // namespace
 }  // namespace morvane::push

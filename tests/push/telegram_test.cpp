@@ -74,5 +74,27 @@ TEST_F(TelegramTest, TelegramGoesThroughTheGivenProxy) {
       << dir_.read("tinyproxy.out");
 }
 
+TEST_F(TelegramTest, TheProxyGetsItsCredentialsFromTgProxyAuth) {
+  if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
+  testkit::TinyProxy proxy(dir_, "panel s3cret-pw");
+  ASSERT_TRUE(proxy.listening());
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.TG_PROXY_IP = "127.0.0.1";
+  settings_.TG_PROXY_PORT = std::to_string(proxy.port());
+  struct Case {
+    const char* credentials;
+    bool through;
+  };
+  for (const Case c : {Case{"panel:wrong-pw", false}, Case{"panel:s3cret-pw", true}}) {
+    out_.str("");
+    settings_.TG_PROXY_AUTH = c.credentials;
+    telegram_bot(pushContext_, "T", "C");
+    EXPECT_EQ(printed().ends_with("推送成功！\n"), c.through) << c.credentials << printed();
+    EXPECT_EQ(printed().find("-pw"), std::string::npos);
+  }
+  EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
+}
+
 }  // namespace
 }  // namespace morvane::push

@@ -56,6 +56,23 @@ TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
             R"("digest": "a\nb"}]}})");
 }
 
+TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  settings_.QYWX_ORIGIN = services_.baseUrl();
+  pushServices_.wecom = "https://127.0.0.1:1";  // would fail if used
+  wecom_app(pushContext_, "T", "C");
+  EXPECT_EQ(pushes_.tap().requests().size(), 2u);
+  EXPECT_EQ(printed(), "推送成功！\n");
+
+  out_.str("");
+  pushes_.tap().clearRequests();
+  settings_.QYWX_ORIGIN = "http://wecom.example";
+  wecom_app(pushContext_, "T", "C");
+  EXPECT_EQ(printed().find("wecom.example"), std::string::npos);
+  EXPECT_NE(printed().find("QYWX_ORIGIN 不是 https:// 地址"), std::string::npos) << printed();
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+}
+
 TEST_F(WeComTest, WeComReportsTheServersRefusal) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";

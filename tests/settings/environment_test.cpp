@@ -59,6 +59,61 @@ TEST_F(EnvironmentTest, LongEnoughValuesReplaceSettingsAndAnnounceThemselves) {
   }
 }
 
+TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheDesignsOnes) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::string proxyHost, proxyAuth, wecomOrigin, barkKey, barkServer;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {{{"TG_PROXY_HOST", "10.0.0.2"}}, "10.0.0.2", "", "", "", "", "已获取并使用Env环境 TG_PROXY_HOST\n"},
+      {{{"TG_PROXY_IP", "10.0.0.1"}, {"TG_PROXY_HOST", "10.0.0.2"}},
+       "10.0.0.1",
+       "",
+       "",
+       "",
+       "",
+       "已获取并使用Env环境 TG_PROXY_IP\n"},
+      {{{"TG_PROXY_AUTH", "user:s3cret"}}, "", "user:s3cret", "", "", "", "已获取并使用Env环境 TG_PROXY_AUTH\n"},
+      {{{"QYWX_ORIGIN", "https://wecom.example"}},
+       "",
+       "",
+       "https://wecom.example",
+       "",
+       "",
+       "已获取并使用Env环境 QYWX_ORIGIN\n"},
+      {{{"BARK_PUSH", "k3y"}}, "", "", "", "k3y", "", "已获取并使用Env环境 BARK_PUSH\n"},
+      {{{"BARK_PUSH", "https://bark.example:8443/k3y/"}},
+       "",
+       "",
+       "",
+       "k3y",
+       "https://bark.example:8443",
+       "已获取并使用Env环境 BARK_PUSH\n"},
+      {{{"BARK_PUSH", "http://bark.example/k3y"}},
+       "",
+       "",
+       "",
+       "k3y",
+       "http://bark.example",
+       "已获取并使用Env环境 BARK_PUSH\n"},
+      {{{"BARK", "k1"}, {"BARK_PUSH", "https://bark.example/k2"}}, "", "", "", "k1", "", "已获取并使用Env环境 BARK\n"},
+  };
+  for (const Case& c : cases) {
+    settings_ = Settings{};
+    out_.str("");
+    EXPECT_EQ(apply(c.variables), std::nullopt);
+    const std::string name = c.variables.begin()->first;
+    EXPECT_EQ(settings_.TG_PROXY_IP, c.proxyHost) << name;
+    EXPECT_EQ(settings_.TG_PROXY_AUTH, c.proxyAuth) << name;
+    EXPECT_EQ(settings_.QYWX_ORIGIN, c.wecomOrigin) << name;
+    EXPECT_EQ(settings_.BARK, c.barkKey) << name;
+    EXPECT_EQ(settings_.BARK_URL, c.barkServer) << name;
+    EXPECT_EQ(out_.str(), c.printed) << name;
+    for (const char* secret : {"s3cret", "k3y", "k1", "k2"}) EXPECT_EQ(out_.str().find(secret), std::string::npos);
+  }
+}
+
 TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) {
   struct Case {
     const char* name;

@@ -39,10 +39,11 @@ int freePort() {
 
 bool TinyProxy::installed() { return ::access(kTinyProxy, X_OK) == 0; }
 
-TinyProxy::TinyProxy(const TempDir& dir) : dir_(dir), port_(freePort()) {
+TinyProxy::TinyProxy(const TempDir& dir, const std::string& basicAuth) : dir_(dir), port_(freePort()) {
   const std::string config = dir.pwd() + "tinyproxy.conf";
   std::ofstream(config) << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "LogLevel Connect\nPidFile \"" << dir.pwd() << "tinyproxy.pid\"\nAllow 127.0.0.1\n";
+                        << "LogLevel Connect\nPidFile \"" << dir.pwd() << "tinyproxy.pid\"\nAllow 127.0.0.1\n"
+                        << (basicAuth.empty() ? "" : "BasicAuth " + basicAuth + "\n");
   const std::string output = dir.pwd() + "tinyproxy.out";
   pid_ = ::fork();
   if (pid_ == 0) {

@@ -1,6 +1,7 @@
 // A real HTTP proxy on loopback: tinyproxy from the system's packages,
 // started on a free port for the lifetime of the object. Its log (with a
-// "CONNECT host:port" line per tunnel) is `log()`.
+// "CONNECT host:port" line per tunnel) is `log()`. Given `basicAuth`
+// ("user password"), it lets only clients with those credentials through.
 #pragma once
 
 #include <sys/types.h>
@@ -13,7 +14,7 @@ namespace morvane::testkit {
 
 class TinyProxy {
  public:
-  explicit TinyProxy(const TempDir& dir);
+  explicit TinyProxy(const TempDir& dir, const std::string& basicAuth = "");
   ~TinyProxy();
   TinyProxy(const TinyProxy&) = delete;
   TinyProxy& operator=(const TinyProxy&) = delete;
