@@ -1,9 +1,12 @@
 // morvane: joins shop memberships for the user's own accounts where the
-// joining gift reaches the bean threshold. Start-up, then the run driver; the
-// one place that ends the process.
+// joining gift reaches the bean threshold. The command line's options, or
+// start-up then the run driver; the one place that ends the process.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/clock.h"
 #include "console/console.h"
@@ -19,17 +22,47 @@
 #include "records/record_files.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
+#include "run/test_push.h"
+#include "settings/command_line.h"
 #include "settings/start_up.h"
 #include "sys/random.h"
 #include "sys/signals.h"
 #include "sys/system.h"
+#include "text/printable.h"
 
-int main(int, char** argv) {
+namespace {
+
+// The options that answer at once; returns for a run or a test push.
+void answerAtOnce(const morvane::settings::CommandLine& line, morvane::console::Console& console) {
+  using namespace morvane;
+  switch (line.command) {
+    case settings::Command::Version:
+      console.print(settings::versionLine());
+      sys::endProcess(0);
+    case settings::Command::Help:
+      console.print(settings::usage());
+      sys::endProcess(0);
+    case settings::Command::Unknown:
+      console.print("未知的参数：" + text::printable(line.unknown) + "\n" + settings::usage());
+      sys::endProcess(2);
+    case settings::Command::Run:
+    case settings::Command::TestPush:
+      return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace morvane;
   sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
+  const settings::CommandLine line =
+      settings::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 1)));
+  answerAtOnce(line, console);
+  const std::string startPath = argv[0] != nullptr ? argv[0] : "";
   const net::TrustStoreSearch trust = net::systemTrustStore(sys::environmentVariable);
   if (net::trustStoreMissing(trust)) console.print(net::missingTrustStoreLine(trust));
   net::CurlHttpClient http(
@@ -48,8 +81,14 @@ int main(int, char** argv) {
   std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
   try {
-    startUp.emplace(settings::startUp(sys::programPath(argv[0] != nullptr ? argv[0] : ""), sys::environmentVariable,
-                                      console, clock));
+    if (line.command == settings::Command::TestPush) {
+      const settings::Settings channels =
+          settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
+      notifyMode = push::notifyMode(channels);
+      const push::Pushes testPushes(push::PushContext{channels, pushServices, http, console}, notifyMode);
+      sys::endProcess(run::testPush(testPushes, notifyMode, console));
+    }
+    startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = push::notifyMode(startUp->settings);

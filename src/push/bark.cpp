@@ -5,12 +5,12 @@
 
 namespace morvane::push {
 
-void bark_push(const PushContext& context, const std::string& title, const std::string& content) {
+bool bark_push(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.BARK.empty()) {
     out.print("bark服务的bark_token未设置!!\n取消推送");
-    return;
+    return false;
   }
   out.print("bark服务启动");
   // The server of a whole BARK_PUSH address wins over the test seam.
@@ -19,7 +19,7 @@ void bark_push(const PushContext& context, const std::string& title, const std::
   if (const auto refusal = plainAddressRefusal(base, own ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
     out.print(*refusal);
     out.print("Bark推送失败！");
-    return;
+    return false;
   }
   // The key and title go in as they are (the client encodes what may not
   // stand in an address); the content is encoded here so that it stays one
@@ -32,9 +32,11 @@ void bark_push(const PushContext& context, const std::string& title, const std::
   if (code == nullptr) {
     out.print(!result.response ? result.error : "Bark 的应答中没有 code");
     out.print("Bark推送失败！");
-    return;
+    return false;
   }
-  out.print(code->is_number() && *code == 200 ? "推送成功！" : "推送失败！");
+  const bool sent = code->is_number() && *code == 200;
+  out.print(sent ? "推送成功！" : "推送失败！");
+  return sent;
 }
 
 }  // namespace morvane::push

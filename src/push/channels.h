@@ -1,5 +1,5 @@
 // The push channels. Each sends one title and text, reports its outcome on
-// the console only, never prints or stores a token, key or secret, and never
+// the console (and returns whether the service accepted it), never prints or stores a token, key or secret, and never
 // stops the run. Main thread.
 #pragma once
 
@@ -21,9 +21,9 @@ struct PushContext {
   console::Console& console;
 };
 
-void telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
-void pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
-void bark_push(const PushContext& context, const std::string& title, const std::string& content);
-void wecom_app(const PushContext& context, const std::string& title, const std::string& content);
+bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
+bool pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
+bool bark_push(const PushContext& context, const std::string& title, const std::string& content);
+bool wecom_app(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

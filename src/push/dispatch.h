@@ -14,6 +14,12 @@ namespace morvane::push {
 // each one of "pushplus", "telegram_bot", "wecom_app", "bark".
 std::vector<std::string> notifyMode(const settings::Settings& settings);
 
+// What one channel made of a push.
+struct PushOutcome {
+  std::string channel;  // the name people know it by ("Telegram", "企业微信", …)
+  bool sent = false;    // the service accepted it
+};
+
 class Pushes {
  public:
   // `notifyMode` is read at every send.
@@ -24,7 +30,11 @@ class Pushes {
   void setFooter(std::string footer) { footer_ = std::move(footer); }
   const std::string& footer() const { return footer_; }
 
-  void send(const std::string& title, const std::string& content) const;
+  // To every channel of notify_mode, in order, with the footer appended; one
+  // outcome per channel.
+  std::vector<PushOutcome> send(const std::string& title, const std::string& content) const;
+  // The same without the footer.
+  std::vector<PushOutcome> deliver(const std::string& title, const std::string& content) const;
 
  private:
   PushContext context_;

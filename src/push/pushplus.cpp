@@ -5,18 +5,18 @@
 
 namespace morvane::push {
 
-void pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
+bool pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.PUSH_PLUS_TOKEN.empty()) {
     out.print("PUSHPLUS服务的token未设置!!\n取消推送");
-    return;
+    return false;
   }
   out.print("PUSHPLUS服务启动");
   if (const auto refusal = plainAddressRefusal(context.services.pushplus, "MORVANE_PUSHPLUS_URL")) {
     out.print(*refusal);
     out.print("推送失败！");
-    return;
+    return false;
   }
   net::HttpRequest request;
   request.method = net::Method::Post;
@@ -30,15 +30,17 @@ void pushplus_bot(const PushContext& context, const std::string& title, const st
   const net::HttpResult result = context.http.send(request);
   if (!result.response) {
     out.print(result.error);
-    return;
+    return false;
   }
   const auto answer = text::parseJson(result.response->body);
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
-    return;
+    return false;
   }
-  out.print(code->is_number() && *code == 200 ? "推送成功！" : "推送失败！");
+  const bool sent = code->is_number() && *code == 200;
+  out.print(sent ? "推送成功！" : "推送失败！");
+  return sent;
 }
 
 }  // namespace morvane::push

@@ -5,13 +5,13 @@
 
 namespace morvane::push {
 
-void telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
+bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::Settings& settings = context.settings;
   console::Console& out = context.console;
   out.print("\n");
   if (settings.TG_BOT_TOKEN.empty() || settings.TG_USER_ID.empty()) {
     out.print("tg服务的bot_token或者user_id未设置!!\n取消推送");
-    return;
+    return false;
   }
   out.print("tg服务启动");
   const bool ownHost = !settings.TG_API_HOST.empty();
@@ -19,7 +19,7 @@ void telegram_bot(const PushContext& context, const std::string& title, const st
   if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : "MORVANE_TELEGRAM_URL")) {
     out.print(*refusal);
     out.print("推送失败！");
-    return;
+    return false;
   }
   net::HttpRequest request;
   request.method = net::Method::Post;
@@ -36,14 +36,16 @@ void telegram_bot(const PushContext& context, const std::string& title, const st
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   if (!answer) {
     out.print("推送失败！");
-    return;
+    return false;
   }
   const text::Json* ok = text::memberAt(*answer, {"ok"});
   if (ok == nullptr) {
     out.print("Telegram 的应答中没有 ok");
-    return;
+    return false;
   }
-  out.print(*ok == true ? "推送成功！" : "推送失败！");
+  const bool sent = *ok == true;
+  out.print(sent ? "推送成功！" : "推送失败！");
+  return sent;
 }
 
 }  // namespace morvane::push

@@ -105,23 +105,23 @@ std::optional<std::string> WeCom::send_mpnews(const std::string& title, const st
   return sendMessage(spacedJson(body), error);
 }
 
-void wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
+bool wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   if (context.settings.QYWX_AM.empty()) {
     out.print("QYWX_AM 并未设置！！\n取消推送");
-    return;
+    return false;
   }
   const std::vector<std::string> parts = splitAtCommas(context.settings.QYWX_AM);
   if (parts.size() != 4 && parts.size() != 5) {
     out.print("QYWX_AM 设置错误！！\n取消推送");
-    return;
+    return false;
   }
   // A panel's QYWX_ORIGIN wins over the test seam.
   const bool origin = !context.settings.QYWX_ORIGIN.empty();
   const std::string& base = origin ? context.settings.QYWX_ORIGIN : context.services.wecom;
   if (const auto refusal = plainAddressRefusal(base, origin ? "QYWX_ORIGIN" : "MORVANE_WECOM_URL")) {
     out.print(*refusal);
-    return;
+    return false;
   }
   WeCom wecom(parts[0], parts[1], parts[3], context.http, base);
   const std::string& users = parts[2];
@@ -131,11 +131,14 @@ void wecom_app(const PushContext& context, const std::string& title, const std::
                                     : wecom.send_mpnews(title, content, media, users, error);
   if (!result) {
     out.print(error);
-  } else if (*result == "ok") {
-    out.print("推送成功！");
-  } else {
-    out.print("推送失败！错误信息如下：\n " + *result);
+    return false;
   }
+  if (*result == "ok") {
+    out.print("推送成功！");
+    return true;
+  }
+  out.print("推送失败！错误信息如下：\n " + *result);
+  return false;
 }
 
 }  // namespace morvane::push

@@ -62,6 +62,16 @@ void lockFolder(StartUp& result, console::Console& console) {
   }
 }
 
+// The file, then the environment; the environment's refusal, if any.
+std::optional<std::string> readFileAndEnvironment(const std::string& pwd, Settings& settings,
+                                                  const EnvironmentLookup& environment, console::Console& console) {
+  if (const auto failure = readConfigFile(pwd + "MorvaneConfig.ini", settings)) {
+    console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);
+    console.print("尝试从Env环境获取！");
+  }
+  return applyEnvironment(settings, environment, console);
+}
+
 }  // namespace
 
 StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console,
@@ -80,11 +90,7 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   }
 
   Settings& settings = result.settings;
-  if (const auto failure = readConfigFile(values.pwd + "MorvaneConfig.ini", settings)) {
-    console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);
-    console.print("尝试从Env环境获取！");
-  }
-  const auto environmentError = applyEnvironment(settings, environment, console);
+  const auto environmentError = readFileAndEnvironment(values.pwd, settings, environment, console);
 
   if (!settings.JD_COOKIE) {
     refuse(console,
@@ -97,6 +103,14 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   if (!sys::createFolder(values.pwd + "log", error)) console.print(error);
   lockFolder(result, console);
   return result;
+}
+
+Settings readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console) {
+  Settings settings;
+  const std::string pwd = enterProgramFolder(startPath, console);
+  sys::removeStaleTemporaries(pwd + "MorvaneConfig.ini");
+  if (const auto refusal = readFileAndEnvironment(pwd, settings, environment, console)) console.print(*refusal);
+  return settings;
 }
 
 }  // namespace morvane::settings

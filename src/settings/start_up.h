@@ -36,4 +36,9 @@ inline constexpr char kLockFile[] = "log/morvane.lock";
 StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console,
                 const console::Clock& clock);
 
+// The working folder entered as above, then the settings from
+// MorvaneConfig.ini and the environment, read as a run reads them; nothing
+// is required, checked or locked (the test push needs only the channels').
+Settings readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console);
+
 }  // namespace morvane::settings

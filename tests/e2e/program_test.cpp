@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "settings/command_line.h"
 #include "settings/version.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
@@ -112,6 +113,78 @@ TEST_F(ProgramTest, AnInterruptBeforeAnyWaitingPointEndsAtOnceWithCode130) {
   ASSERT_TRUE(program.waitForOutput("都无法获取到您的cookies", 30s)) << program.output();
   program.interrupt();
   EXPECT_EQ(program.waitForExit(5s), 130);
+}
+
+TEST_F(ProgramTest, OptionsAnswerAtOnceWithTheirCodes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+    std::string output;
+  };
+  const std::string usage = settings::usage() + "\n";
+  const Case cases[] = {
+      {{"--version"}, 0, std::string("Morvane ") + settings::kVersion + "\n"},
+      {{"-V"}, 0, std::string("Morvane ") + settings::kVersion + "\n"},
+      {{"--help"}, 0, usage},
+      {{"-h"}, 0, usage},
+      {{"--bogus"}, 2, "未知的参数：--bogus\n" + usage},
+      {{"--version", "extra"}, 2, "未知的参数：extra\n" + usage},
+  };
+  for (const Case& c : cases) {
+    testkit::Process program((app_.path() / "morvane").string(), elsewhere_.path().string(),
+                             {{"PATH", "/usr/bin:/bin"}}, c.arguments);
+    EXPECT_EQ(program.waitForExit(10s), c.code) << c.arguments[0];
+    EXPECT_EQ(program.output(), c.output) << c.arguments[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(app_.path() / "log"));
+}
+
+// The real program against the loopback push services: every configured
+// channel gets the message, and nothing reaches the platform or the maker.
+TEST_F(ProgramTest, TheTestPushSendsThroughEveryChannelAndNothingElse) {
+  testkit::TestPushServices services;
+  const std::string base = services.server().baseUrl();
+  std::map<std::string, std::string> env = {
+      {"MORVANE_TELEGRAM_URL", base}, {"MORVANE_PUSHPLUS_URL", base},  {"MORVANE_BARK_URL", base},
+      {"MORVANE_WECOM_URL", base},    {"TG_BOT_TOKEN", "123:tgtoken"}, {"TG_USER_ID", "42"},
+      {"PUSH_PLUS_TOKEN", "pptoken"}, {"BARK_PUSH", "barkkey"},        {"QYWX_AM", "corp,corpsecret,@all,1000002"}};
+  testkit::Process program((app_.path() / "morvane").string(), elsewhere_.path().string(),
+                           [&] {
+                             auto all = env;
+                             all["PATH"] = "/usr/bin:/bin";
+                             all.merge(platform_.environment());
+                             return all;
+                           }(),
+                           {"--test-push"});
+  EXPECT_EQ(program.waitForExit(30s), 0) << program.output();
+  const std::string output = program.output();
+  EXPECT_NE(output.find("测试推送：4 个渠道\n"), std::string::npos) << output;
+  EXPECT_NE(
+      output.find(
+          "\n测试推送结果：\n  PushPlus：成功\n  Telegram：成功\n  企业微信：成功\n  Bark：成功\n全部渠道推送成功\n"),
+      std::string::npos)
+      << output;
+  EXPECT_EQ(services.tap().requests().size(), 5u);  // WeCom asks for its token first
+  EXPECT_TRUE(platform_.tap().requests().empty());
+  for (const char* secret : {"tgtoken", "pptoken", "barkkey", "corpsecret"}) {
+    EXPECT_EQ(output.find(secret), std::string::npos) << secret;
+  }
+
+  services.telegramAnswer = R"({"ok":false})";
+  testkit::Process failing((app_.path() / "morvane").string(), elsewhere_.path().string(),
+                           {{"PATH", "/usr/bin:/bin"},
+                            {"SSL_CERT_FILE", platform_.environment().at("SSL_CERT_FILE")},
+                            {"MORVANE_TELEGRAM_URL", base},
+                            {"TG_BOT_TOKEN", "123:tgtoken"},
+                            {"TG_USER_ID", "42"}},
+                           {"--test-push"});
+  EXPECT_EQ(failing.waitForExit(30s), 1) << failing.output();
+  EXPECT_NE(failing.output().find("  Telegram：失败\n1 个渠道推送失败\n"), std::string::npos) << failing.output();
+
+  testkit::Process none((app_.path() / "morvane").string(), elsewhere_.path().string(), {{"PATH", "/usr/bin:/bin"}},
+                        {"--test-push"});
+  EXPECT_EQ(none.waitForExit(10s), 1);
+  EXPECT_NE(none.output().find("没有配置任何推送渠道"), std::string::npos) << none.output();
 }
 
 }  // namespace

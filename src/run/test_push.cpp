@@ -1,0 +1,23 @@
+#include "run/test_push.h"
+
+namespace morvane::run {
+
+int testPush(const push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
+  if (notifyMode.empty()) {
+    console.print("没有配置任何推送渠道：请在 MorvaneConfig.ini 或环境变量中设置后再试");
+    return 1;
+  }
+  console.print("测试推送：" + std::to_string(notifyMode.size()) + " 个渠道");
+  const std::vector<push::PushOutcome> outcomes = pushes.deliver(kTestPushTitle, kTestPushText);
+  std::size_t failed = 0;
+  std::string summary = "\n测试推送结果：";
+  for (const push::PushOutcome& outcome : outcomes) {
+    summary += "\n  " + outcome.channel + (outcome.sent ? "：成功" : "：失败");
+    failed += outcome.sent ? 0 : 1;
+  }
+  console.print(summary);
+  console.print(failed == 0 ? "全部渠道推送成功" : std::to_string(failed) + " 个渠道推送失败");
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace morvane::run

@@ -1,0 +1,20 @@
+// `morvane --test-push`: one short message through every configured channel,
+// nothing else (no notice, no account check, no walk). Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "push/dispatch.h"
+
+namespace morvane::run {
+
+inline constexpr char kTestPushTitle[] = "【Morvane】测试推送";
+inline constexpr char kTestPushText[] = "这是一条测试消息：收到它，说明这个渠道的推送设置可用。";
+
+// Sends the message, prints each channel's outcome and a summary; the exit
+// code: 0 when every channel accepted it, 1 otherwise (none configured too).
+int testPush(const push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
+
+}  // namespace morvane::run

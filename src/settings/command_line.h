@@ -1,0 +1,27 @@
+// The command line. Without an argument the program runs as designed; each
+// option answers at once: the version, the usage, or a test push through
+// every configured channel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morvane::settings {
+
+enum class Command { Run, TestPush, Version, Help, Unknown };
+
+struct CommandLine {
+  Command command = Command::Run;
+  std::string unknown;  // the first argument not understood (Command::Unknown)
+};
+
+// `arguments` without the program's name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The options, one per line, for --help and for an unknown argument.
+std::string usage();
+
+// What --version prints.
+std::string versionLine();
+
+}  // namespace morvane::settings
