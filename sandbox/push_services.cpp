@@ -11,6 +11,20 @@ namespace {
 
 using Json = nlohmann::json;
 
+constexpr std::size_t kTelegramLimit = 4096;
+constexpr std::size_t kWeComTextLimit = 2048;
+
+// Characters as Telegram counts them: UTF-16 code units.
+std::size_t utf16Units(const std::string& text) {
+  std::size_t units = 0;
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) != 0x80) ++units;  // a character starts here
+    if (value >= 0xF0) ++units;           // beyond the BMP: two units
+  }
+  return units;
+}
+
 // Telegram and a plain WeCom message carry "title\n\ntext" as one text.
 SeenPush splitMessage(const char* channel, const std::string& message) {
   const auto gap = message.find("\n\n");
@@ -58,9 +72,21 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
       reply(request, response);
     };
   };
-  server_.post("/bot.*/sendMessage", seen(&telegramAnswer, [](const httplib::Request& request) {
-                 return splitMessage("Telegram", request.get_param_value("text"));
-               }));
+  // Telegram refuses a message past 4,096 characters (UTF-16 units), WeCom
+  // cuts a text message at 2,048 bytes (refused here, so that a cut shows);
+  // an address past 8 KB is refused by the server itself (414).
+  server_.post("/bot.*/sendMessage", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string text = body.is_discarded() ? "" : textAt(body, "/text"_json_pointer);
+    if (utf16Units(text) > kTelegramLimit) {
+      response.status = 400;
+      response.set_content(R"({"ok":false,"error_code":400,"description":"Bad Request: message is too long"})",
+                           "application/json");
+      return;
+    }
+    tell(splitMessage("Telegram", text));
+    answer (&telegramAnswer)(request, response);
+  });
   server_.post(
       "/send", seen(&pushplusAnswer, [](const httplib::Request& request) {
         const Json body = Json::parse(request.body, nullptr, false);
@@ -68,8 +94,15 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
         return SeenPush{"PushPlus", textAt(body, "/title"_json_pointer), textAt(body, "/content"_json_pointer)};
       }));
   server_.post("/cgi-bin/gettoken", answer(&tokenAnswer));
-  server_.post("/cgi-bin/message/send",
-               seen(&wecomAnswer, [](const httplib::Request& request) { return seenWeCom(request.body); }));
+  server_.post("/cgi-bin/message/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_discarded() && textAt(body, "/text/content"_json_pointer).size() > kWeComTextLimit) {
+      response.set_content(R"({"errcode":45002,"errmsg":"content size out of limit"})", "application/json");
+      return;
+    }
+    tell(seenWeCom(request.body));
+    answer (&wecomAnswer)(request, response);
+  });
   server_.get(R"(/[\s\S]*)",
               seen(&barkAnswer, [](const httplib::Request& request) { return seenBark(request.target); }));
   server_.start();

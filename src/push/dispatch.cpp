@@ -1,28 +1,64 @@
 #include "push/dispatch.h"
 
+#include "push/report_parts.h"
+
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace morvane::push {
 namespace {
 
+// How long one message may be: the limit in the service's own measure,
+// title included.
+struct Limit {
+  Measure measure;
+  std::size_t limit;
+};
+
+// Services that state no limit get this.
+constexpr Limit kDefaultLimit{Measure::Bytes, 20000};
+
 // One row per channel: its name in notify_mode, the name people know it
-// by, whether its settings are present, and the function that pushes
-// through it; in dispatch order.
+// by, whether its settings are present, the function that pushes through
+// it, and its limit; in dispatch order.
 struct Channel {
   std::string_view name;
   std::string_view label;
   bool (*configured)(const settings::Settings&);
   bool (*send)(const PushContext&, const std::string&, const std::string&);
+  Limit (*limit)(const settings::Settings&);
 };
 
 constexpr std::array<Channel, 4> kChannels = {{
-    {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot},
+    {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot,
+     [](const settings::Settings&) { return kDefaultLimit; }},
     {"telegram_bot", "Telegram",
-     [](const settings::Settings& s) { return !s.TG_BOT_TOKEN.empty() && !s.TG_USER_ID.empty(); }, telegram_bot},
-    {"wecom_app", "企业微信", [](const settings::Settings& s) { return !s.QYWX_AM.empty(); }, wecom_app},
-    {"bark", "Bark", [](const settings::Settings& s) { return !s.BARK.empty(); }, bark_push},
+     [](const settings::Settings& s) { return !s.TG_BOT_TOKEN.empty() && !s.TG_USER_ID.empty(); }, telegram_bot,
+     [](const settings::Settings&) {
+       return Limit{Measure::Utf16Units, 4096};
+     }},
+    // A text message is cut at 2,048 bytes; an article (with a media id)
+    // takes far more.
+    {"wecom_app", "企业微信", [](const settings::Settings& s) { return !s.QYWX_AM.empty(); }, wecom_app,
+     [](const settings::Settings& s) {
+       return std::count(s.QYWX_AM.begin(), s.QYWX_AM.end(), ',') == 4 ? kDefaultLimit : Limit{Measure::Bytes, 2048};
+     }},
+    // The whole push travels in the address: well under the 8 KB that
+    // servers commonly take.
+    {"bark", "Bark", [](const settings::Settings& s) { return !s.BARK.empty(); }, bark_push,
+     [](const settings::Settings&) {
+       return Limit{Measure::AddressBytes, 6000};
+     }},
 }};
+
+// The parts of one push for a channel: the title and its separating blank
+// line count against the limit.
+std::vector<std::string> partsFor(const Limit& limit, const std::string& title, const std::string& content) {
+  const std::size_t titleCost = costOf(title + "\n\n", limit.measure);
+  const std::size_t budget = limit.limit > titleCost ? limit.limit - titleCost : 1;
+  return splitReport(content, budget, limit.measure);
+}
 
 }  // namespace
 
@@ -45,8 +81,13 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
   std::vector<PushOutcome> outcomes;
   for (const std::string& name : notifyMode_) {
     for (const Channel& channel : kChannels) {
-      if (channel.name == name)
-        outcomes.push_back({std::string(channel.label), channel.send(context_, title, content)});
+      if (channel.name != name) continue;
+      // Every part is sent, in order, even after one failed.
+      bool sent = true;
+      for (const std::string& part : partsFor(channel.limit(context_.settings), title, content)) {
+        sent = channel.send(context_, title, part) && sent;
+      }
+      outcomes.push_back({std::string(channel.label), sent});
     }
   }
   return outcomes;

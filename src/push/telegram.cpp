@@ -1,4 +1,5 @@
 #include "push/channels.h"
+#include "push/json_body.h"
 #include "push/push_services.h"
 #include "text/json.h"
 #include "text/percent.h"
@@ -21,13 +22,18 @@ bool telegram_bot(const PushContext& context, const std::string& title, const st
     out.print("推送失败！");
     return false;
   }
+  // The parameters travel as JSON in the body: a message of 4,096
+  // characters is far longer as an address than servers take, and the body
+  // keeps the report out of servers' and proxies' access logs.
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url =
-      base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage?" +
-      text::queryString(
-          {{"chat_id", settings.TG_USER_ID}, {"text", title + "\n\n" + content}, {"disable_web_page_preview", "true"}});
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  request.url = base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage";
+  request.headers = {{"Content-Type", "application/json"}};
+  nlohmann::ordered_json body;
+  body["chat_id"] = settings.TG_USER_ID;
+  body["text"] = title + "\n\n" + content;
+  body["disable_web_page_preview"] = true;
+  request.body = spacedJson(body);
   if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
     request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;
     request.proxyCredentials = settings.TG_PROXY_AUTH;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+
 #include "push/channels.h"
 #include "testkit/push_fixture.h"
 
@@ -41,6 +44,66 @@ TEST_F(DispatchTest, NothingIsSentWithoutChannels) {
   dispatch_.send("T", "C");
   EXPECT_TRUE(pushes_.tap().requests().empty());
   EXPECT_EQ(printed(), "");
+}
+
+// A report of 200 accounts, as the run's statistics print it.
+std::string longReport() {
+  std::string report = "###【本次统计 2026-12-16 08:30:00】###\n\n";
+  for (int i = 1; i <= 200; ++i) {
+    report += "账号" + std::to_string(i) + ":【用户" + std::to_string(i) + "】\n\t└成功入会【15】个，收获【457】京豆\n";
+  }
+  return report + "\n本次总累计获得：91400 京豆";
+}
+
+TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
+  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  settings_.BARK = "barkkey";
+  notifyMode_ = notifyMode(settings_);
+  std::mutex mutex;
+  std::map<std::string, std::vector<std::string>> arrived;  // channel: texts in order
+  pushes_.setListener([&](const sandbox::SeenPush& push) {
+    std::lock_guard lock(mutex);
+    arrived[push.channel].push_back(push.text);
+  });
+  dispatch_.setFooter("—— Morvane");
+  const std::string report = longReport();
+  const auto outcomes = dispatch_.send("【Morvane】", report);
+
+  ASSERT_EQ(outcomes.size(), 4u);
+  for (const PushOutcome& outcome : outcomes) EXPECT_TRUE(outcome.sent) << outcome.channel;
+  std::lock_guard lock(mutex);
+  const std::map<std::string, std::size_t> atLeast = {{"PushPlus", 1}, {"Telegram", 2}, {"企业微信", 5}, {"Bark", 3}};
+  for (const auto& [channel, parts] : atLeast) {
+    const std::vector<std::string>& texts = arrived[channel];
+    ASSERT_GE(texts.size(), parts) << channel;
+    std::string whole;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string text = texts[i];
+      if (texts.size() > 1) {
+        const std::string mark = "(" + std::to_string(i + 1) + "/" + std::to_string(texts.size()) + ")\n";
+        ASSERT_TRUE(text.starts_with(mark)) << channel << ": " << text.substr(0, 20);
+        text.erase(0, mark.size());
+      }
+      whole += (i == 0 ? "" : "\n") + text;
+    }
+    EXPECT_EQ(whole, report + "\n\n—— Morvane") << channel;
+  }
+}
+
+TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
+  settings_.TG_BOT_TOKEN = "123:tgtoken";
+  settings_.TG_USER_ID = "42";
+  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  settings_.BARK = "barkkey";
+  // "T\n\n" and the text: one unit, or byte, past each limit.
+  EXPECT_TRUE(telegram_bot(pushContext_, "T", std::string(4093, 'x')));
+  EXPECT_FALSE(telegram_bot(pushContext_, "T", std::string(4094, 'x')));
+  EXPECT_TRUE(wecom_app(pushContext_, "T", std::string(2045, 'x')));
+  EXPECT_FALSE(wecom_app(pushContext_, "T", std::string(2046, 'x')));
+  EXPECT_FALSE(bark_push(pushContext_, "T", std::string(3000, '\x01')));  // 9 KB once encoded
 }
 
 }  // namespace

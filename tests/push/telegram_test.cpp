@@ -12,7 +12,7 @@ using testkit::RecordedRequest;
 
 class TelegramTest : public testkit::PushFixture {};
 
-TEST_F(TelegramTest, TelegramSendsItsParametersInTheQuery) {
+TEST_F(TelegramTest, TelegramSendsItsParametersAsJsonInTheBody) {
   settings_.TG_BOT_TOKEN = "123:tgtoken";
   settings_.TG_USER_ID = "42";
   settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
@@ -20,10 +20,11 @@ TEST_F(TelegramTest, TelegramSendsItsParametersInTheQuery) {
   const RecordedRequest request = only();
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
-  EXPECT_EQ(request.rawQuery, "chat_id=42&text=%E3%80%90Morvane%E3%80%91%0A%0Aa+b%2Fc&disable_web_page_preview=true");
-  EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(request.rawQuery, "");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
   EXPECT_EQ(request.header("Accept"), "");
-  EXPECT_EQ(request.body, "");
+  EXPECT_EQ(request.body,
+            R"({"chat_id": "42", "text": "\u3010Morvane\u3011\n\na b/c", "disable_web_page_preview": true})");
   EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
   expectNoSecretPrinted();
 }

@@ -106,8 +106,8 @@ TEST(SandboxPushDisplayTest, EachChannelShowsTitleAndTextButNoToken) {
     request.body = body;
     ASSERT_TRUE(http.send(request).response);
   };
-  post("/botSECRET-TG/sendMessage", "chat_id=1&text=%E6%A0%87%E9%A2%98%0A%0Aline+1%0Aline+2",
-       {{"Content-Type", "application/x-www-form-urlencoded"}});
+  post("/botSECRET-TG/sendMessage", R"({"chat_id": "1", "text": "标题\n\nline 1\nline 2"})",
+       {{"Content-Type", "application/json"}});
   post("/send", R"({"token": "SECRET-PP", "title": "标题", "content": "line 1\nline 2"})");
   post("/cgi-bin/message/send?access_token=tok",
        R"({"touser": "@all", "msgtype": "text", "agentid": "1", "text": {"content": "标题\n\nline 1\nline 2"}})");

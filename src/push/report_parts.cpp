@@ -1,0 +1,121 @@
+#include "push/report_parts.h"
+
+#include <algorithm>
+
+#include "text/percent.h"
+
+namespace morvane::push {
+namespace {
+
+// The length of the UTF-8 sequence that starts at `at` (1 for a stray byte).
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 1;
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  if (at + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+std::string mark(std::size_t part, std::size_t parts) {
+  return "(" + std::to_string(part) + "/" + std::to_string(parts) + ")\n";
+}
+
+// The pieces of `text`, each within `room`: whole lines joined by their line
+// breaks where they fit, a longer line cut between characters. The break
+// between two pieces is left out (the next mark stands on a line of its own).
+std::vector<std::string> pack(std::string_view text, std::size_t room, Measure measure) {
+  std::vector<std::string> pieces;
+  std::string current;
+  std::size_t currentCost = 0;
+  bool open = false;  // `current` holds at least one line
+  const auto flush = [&] {
+    pieces.push_back(std::move(current));
+    current.clear();
+    currentCost = 0;
+    open = false;
+  };
+  const std::size_t breakCost = costOf("\n", measure);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    const std::size_t lineCost = costOf(line, measure);
+    if (open && currentCost + breakCost + lineCost <= room) {
+      current += '\n';
+      current += line;
+      currentCost += breakCost + lineCost;
+    } else {
+      if (open) flush();
+      if (lineCost <= room) {
+        current = std::string(line);
+        currentCost = lineCost;
+        open = true;
+      } else {
+        // Too long for any part: cut between characters.
+        for (std::size_t at = 0; at < line.size();) {
+          const std::size_t length = characterLength(line, at);
+          const std::size_t cost = costOf(line.substr(at, length), measure);
+          if (open && currentCost + cost > room) flush();
+          current += line.substr(at, length);
+          currentCost += cost;
+          open = true;
+          at += length;
+        }
+      }
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  if (open || pieces.empty()) flush();
+  return pieces;
+}
+
+}  // namespace
+
+std::size_t costOf(std::string_view text, Measure measure) {
+  switch (measure) {
+    case Measure::Bytes:
+      return text.size();
+    case Measure::AddressBytes:
+      return text::queryEncode(text).size();
+    case Measure::Utf16Units: {
+      std::size_t units = 0;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLength(text, at);
+        units += length == 4 ? 2 : 1;
+        at += length;
+      }
+      return units;
+    }
+  }
+  return text.size();
+}
+
+std::vector<std::string> splitReport(std::string_view text, std::size_t budget, Measure measure) {
+  if (costOf(text, measure) <= budget) return {std::string(text)};
+  // The marks' width depends on the number of parts: pack again while the
+  // count needs more digits than room was kept for.
+  std::vector<std::string> pieces;
+  for (std::size_t digits = 1;; ++digits) {
+    const std::string widest = std::string(digits, '9');
+    const std::size_t markCost = costOf("(" + widest + "/" + widest + ")\n", measure);
+    const std::size_t room = budget > markCost ? budget - markCost : 1;
+    pieces = pack(text, room, measure);
+    if (std::to_string(pieces.size()).size() <= digits) break;
+  }
+  std::vector<std::string> parts;
+  parts.reserve(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) parts.push_back(mark(i + 1, pieces.size()) + pieces[i]);
+  return parts;
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,28 @@
+// A push too long for its channel, split into parts that each fit: at line
+// breaks, each part marked "(1/3)", "(2/3)", … on a line of its own; a
+// single line longer than a part is cut between characters, never inside a
+// UTF-8 sequence. Nothing is left out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane::push {
+
+// How a service counts the length of a message.
+enum class Measure {
+  Utf16Units,    // characters as Telegram counts them (UTF-16 code units)
+  Bytes,         // UTF-8 bytes
+  AddressBytes,  // bytes once query-encoded into an address
+};
+
+std::size_t costOf(std::string_view text, Measure measure);
+
+// `text` alone when its cost is within `budget`; otherwise the marked parts,
+// in order, each within `budget` (a budget too small for a mark and one
+// character still gets one character per part).
+std::vector<std::string> splitReport(std::string_view text, std::size_t budget, Measure measure);
+
+}  // namespace morvane::push

@@ -1,0 +1,97 @@
+#include "push/report_parts.h"
+
+#include <gtest/gtest.h>
+
+#include "text/utf8.h"
+
+namespace morvane::push {
+namespace {
+
+// The text of the parts without their marks, and whether each had its mark.
+std::vector<std::string> unmarked(const std::vector<std::string>& parts) {
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string mark = "(" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")\n";
+    EXPECT_TRUE(parts[i].starts_with(mark)) << parts[i];
+    pieces.push_back(parts[i].substr(mark.size()));
+  }
+  return pieces;
+}
+
+std::string joined(const std::vector<std::string>& pieces, const std::string& between) {
+  std::string text;
+  for (const std::string& piece : pieces) text += (text.empty() ? "" : between) + piece;
+  return text;
+}
+
+TEST(ReportPartsTest, ATextThatFitsIsSentAsItIs) {
+  for (const Measure measure : {Measure::Bytes, Measure::Utf16Units, Measure::AddressBytes}) {
+    EXPECT_EQ(splitReport("一\n二", 100, measure), (std::vector<std::string>{"一\n二"}));
+    EXPECT_EQ(splitReport("", 1, measure), (std::vector<std::string>{""}));
+  }
+}
+
+TEST(ReportPartsTest, LongerTextsSplitAtLineBreaksIntoMarkedPartsWithinTheBudget) {
+  struct Case {
+    Measure measure;
+    std::size_t budget;
+  };
+  std::string report;
+  for (int i = 1; i <= 200; ++i) {
+    report += "账号" + std::to_string(i) + ":【用户" + std::to_string(i) + "】\n\t└成功入会【15】个，收获【457】京豆\n";
+  }
+  for (const Case c : {Case{Measure::Utf16Units, 4096}, Case{Measure::Bytes, 2048}, Case{Measure::AddressBytes, 6000},
+                       Case{Measure::Bytes, 200}}) {
+    const auto parts = splitReport(report, c.budget, c.measure);
+    ASSERT_GT(parts.size(), 1u) << c.budget;
+    for (const std::string& part : parts) EXPECT_LE(costOf(part, c.measure), c.budget) << part;
+    // Whole lines only: the breaks between parts are the lines' own.
+    EXPECT_EQ(joined(unmarked(parts), "\n"), report) << c.budget;
+  }
+}
+
+TEST(ReportPartsTest, ALineLongerThanAPartIsCutBetweenCharacters) {
+  // Three-byte characters, four-byte ones (two UTF-16 units) and ASCII.
+  const std::string line = std::string(40, 'a') + "京豆😀京豆😀" + std::string(30, '-') + "结束";
+  const std::string text = "开始\n" + line + "\n完";
+  struct Case {
+    Measure measure;
+    std::size_t budget;
+  };
+  // Each budget holds a mark and a few characters (a mark takes 15 bytes in an address).
+  for (const auto& [measure, budget] :
+       {Case{Measure::Bytes, 17}, Case{Measure::Bytes, 31}, Case{Measure::Utf16Units, 17},
+        Case{Measure::AddressBytes, 40}, Case{Measure::AddressBytes, 60}}) {
+    const auto parts = splitReport(text, budget, measure);
+    const auto pieces = unmarked(parts);
+    for (const std::string& part : parts) {
+      EXPECT_TRUE(text::isValidUtf8(part)) << part;
+      EXPECT_LE(costOf(part, measure), budget) << part;
+    }
+    // Nothing lost: every character arrives, in order.
+    std::string all;
+    for (const std::string& piece : pieces) all += piece;
+    std::string expected = text;
+    std::erase(expected, '\n');
+    std::erase(all, '\n');
+    EXPECT_EQ(all, expected) << budget;
+  }
+}
+
+TEST(ReportPartsTest, MarksGrowWithTheNumberOfParts) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "line " + std::to_string(i) + "\n";
+  const auto parts = splitReport(text, 20, Measure::Bytes);
+  ASSERT_GE(parts.size(), 100u);
+  EXPECT_TRUE(parts.front().starts_with("(1/" + std::to_string(parts.size()) + ")\n"));
+  for (const std::string& part : parts) EXPECT_LE(part.size(), 20u) << part;
+}
+
+TEST(ReportPartsTest, ServicesMeasureInTheirOwnUnits) {
+  EXPECT_EQ(costOf("a京😀", Measure::Bytes), 8u);
+  EXPECT_EQ(costOf("a京😀", Measure::Utf16Units), 4u);
+  EXPECT_EQ(costOf("a 京", Measure::AddressBytes), 11u);  // "a+%E4%BA%AC"
+}
+
+}  // namespace
+}  // namespace morvane::push
