@@ -103,6 +103,22 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
     tell(seenWeCom(request.body));
     answer (&wecomAnswer)(request, response);
   });
+  // ServerChan: /KEY.send, or /send/KEY.send for a key of its own host.
+  server_.post(R"(/(send/)?[^/]+\.send)", seen(&serverchanAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 if (body.is_discarded()) return SeenPush{"ServerChan", "(unreadable message)", ""};
+                 return SeenPush{"ServerChan", textAt(body, "/title"_json_pointer), textAt(body, "/desp"_json_pointer)};
+               }));
+  server_.post("/cgi-bin/webhook/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string text = body.is_discarded() ? "" : textAt(body, "/text/content"_json_pointer);
+    if (text.size() > kWeComTextLimit) {
+      response.set_content(R"({"errcode":45002,"errmsg":"content size out of limit"})", "application/json");
+      return;
+    }
+    tell(splitMessage("企业微信机器人", text));
+    answer (&wecomBotAnswer)(request, response);
+  });
   server_.get(R"(/[\s\S]*)",
               seen(&barkAnswer, [](const httplib::Request& request) { return seenBark(request.target); }));
   server_.start();
@@ -113,7 +129,8 @@ std::map<std::string, std::string> SandboxPushServices::environment() const {
   return {{"MORVANE_TELEGRAM_URL", base},
           {"MORVANE_PUSHPLUS_URL", base},
           {"MORVANE_BARK_URL", base},
-          {"MORVANE_WECOM_URL", base}};
+          {"MORVANE_WECOM_URL", base},
+          {"MORVANE_SERVERCHAN_URL", base}};
 }
 
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {

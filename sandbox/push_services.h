@@ -1,4 +1,4 @@
-// The four push services on one loopback HTTPS server, recording every
+// The push services on one loopback HTTPS server, recording every
 // request, with answers that may be changed before requests are made. Each
 // push that arrives can be shown as what a reader would see: channel, title
 // and text, never the token or key it carried.
@@ -14,7 +14,7 @@
 namespace morvane::sandbox {
 
 struct SeenPush {
-  std::string channel;  // "Telegram", "PushPlus", "Bark", "企业微信"
+  std::string channel;  // "Telegram", "PushPlus", "Bark", "企业微信", "ServerChan", "企业微信机器人"
   std::string title;
   std::string text;
 };
@@ -24,7 +24,7 @@ class SandboxPushServices {
   explicit SandboxPushServices(const ServerCertificate& certificate = throwawayAuthority().trusted);
 
   HttpsServer& server() { return server_; }
-  // MORVANE_*_URL for all four services.
+  // MORVANE_*_URL for every service.
   std::map<std::string, std::string> environment() const;
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);
@@ -34,6 +34,8 @@ class SandboxPushServices {
   std::string barkAnswer = R"({"code":200,"message":"success"})";
   std::string tokenAnswer = R"({"errcode":0,"errmsg":"ok","access_token":"tok123","expires_in":7200})";
   std::string wecomAnswer = R"({"errcode":0,"errmsg":"ok"})";
+  std::string serverchanAnswer = R"({"code":0,"message":"","data":{"pushid":"1"}})";
+  std::string wecomBotAnswer = R"({"errcode":0,"errmsg":"ok"})";
 
  private:
   void tell(const SeenPush& push);

@@ -25,5 +25,7 @@ bool telegram_bot(const PushContext& context, const std::string& title, const st
 bool pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
 bool bark_push(const PushContext& context, const std::string& title, const std::string& content);
 bool wecom_app(const PushContext& context, const std::string& title, const std::string& content);
+bool serverchan(const PushContext& context, const std::string& title, const std::string& content);
+bool wecom_bot(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

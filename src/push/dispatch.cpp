@@ -30,7 +30,7 @@ struct Channel {
   Limit (*limit)(const settings::Settings&);
 };
 
-constexpr std::array<Channel, 4> kChannels = {{
+constexpr std::array<Channel, 6> kChannels = {{
     {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot,
      [](const settings::Settings&) { return kDefaultLimit; }},
     {"telegram_bot", "Telegram",
@@ -49,6 +49,12 @@ constexpr std::array<Channel, 4> kChannels = {{
     {"bark", "Bark", [](const settings::Settings& s) { return !s.BARK.empty(); }, bark_push,
      [](const settings::Settings&) {
        return Limit{Measure::AddressBytes, 6000};
+     }},
+    {"serverchan", "ServerChan", [](const settings::Settings& s) { return !s.channels.PUSH_KEY.empty(); }, serverchan,
+     [](const settings::Settings&) { return kDefaultLimit; }},
+    {"wecom_bot", "企业微信机器人", [](const settings::Settings& s) { return !s.channels.QYWX_KEY.empty(); }, wecom_bot,
+     [](const settings::Settings&) {
+       return Limit{Measure::Bytes, 2048};
      }},
 }};
 

@@ -11,7 +11,8 @@
 namespace morvane::push {
 
 // notify_mode: the channels whose settings are present, in dispatch order;
-// each one of "pushplus", "telegram_bot", "wecom_app", "bark".
+// each one of "pushplus", "telegram_bot", "wecom_app", "bark", then the
+// channels beyond the design's: "serverchan", "wecom_bot".
 std::vector<std::string> notifyMode(const settings::Settings& settings);
 
 // What one channel made of a push.

@@ -10,7 +10,20 @@ PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   sys::overrideFromEnvironment(lookup, "MORVANE_PUSHPLUS_URL", services.pushplus);
   sys::overrideFromEnvironment(lookup, "MORVANE_BARK_URL", services.bark);
   sys::overrideFromEnvironment(lookup, "MORVANE_WECOM_URL", services.wecom);
+  sys::overrideFromEnvironment(lookup, "MORVANE_SERVERCHAN_URL", services.serverchan);
   return services;
+}
+
+std::string serverChanUrl(const PushServices& services, const std::string& key) {
+  // "sctp", the digits of the user's own host, "t", the rest.
+  std::size_t digits = 4;
+  while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
+  const bool own = key.starts_with("sctp") && digits > 4 && digits < key.size() && key[digits] == 't';
+  if (!own)
+    return (services.serverchan.empty() ? "https://sctapi.ftqq.com" : services.serverchan) + "/" + key + ".send";
+  const std::string base =
+      services.serverchan.empty() ? "https://" + key.substr(4, digits - 4) + ".push.ft07.com" : services.serverchan;
+  return base + "/send/" + key + ".send";
 }
 
 std::optional<std::string> plainAddressRefusal(const std::string& base, std::string_view setting) {

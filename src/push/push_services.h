@@ -15,10 +15,17 @@ struct PushServices {
   std::string telegram = "https://api.telegram.org";   // MORVANE_TELEGRAM_URL (TG_API_HOST wins)
   std::string pushplus = "https://www.pushplus.plus";  // MORVANE_PUSHPLUS_URL
   std::string bark = "https://api.day.app";            // MORVANE_BARK_URL
-  std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL
+  std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL (also the group bot's)
+  // MORVANE_SERVERCHAN_URL; empty: the host the key names (serverChanUrl).
+  std::string serverchan;
 };
 
 PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);
+
+// Where a ServerChan key sends: "https://sctapi.ftqq.com/KEY.send", or for a
+// key "sctp<n>t…" "https://<n>.push.ft07.com/send/KEY.send"; a replaced
+// base keeps the path.
+std::string serverChanUrl(const PushServices& services, const std::string& key);
 
 // The console line refusing a base address that is not "https://...",
 // naming the setting it came from (never its value), or nullopt when the

@@ -25,8 +25,13 @@ std::size_t characterLength(std::string_view text, std::size_t at) {
   return length;
 }
 
-std::string mark(std::size_t part, std::size_t parts) {
-  return "(" + std::to_string(part) + "/" + std::to_string(parts) + ")\n";
+std::string mark(const std::string& part, const std::string& parts) {
+  std::string text = "(";
+  text += part;
+  text += '/';
+  text += parts;
+  text += ")\n";
+  return text;
 }
 
 // The pieces of `text`, each within `room`: whole lines joined by their line
@@ -106,15 +111,16 @@ std::vector<std::string> splitReport(std::string_view text, std::size_t budget, 
   // count needs more digits than room was kept for.
   std::vector<std::string> pieces;
   for (std::size_t digits = 1;; ++digits) {
-    const std::string widest = std::string(digits, '9');
-    const std::size_t markCost = costOf("(" + widest + "/" + widest + ")\n", measure);
+    const std::string widest(digits, '9');
+    const std::size_t markCost = costOf(mark(widest, widest), measure);
     const std::size_t room = budget > markCost ? budget - markCost : 1;
     pieces = pack(text, room, measure);
     if (std::to_string(pieces.size()).size() <= digits) break;
   }
   std::vector<std::string> parts;
   parts.reserve(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) parts.push_back(mark(i + 1, pieces.size()) + pieces[i]);
+  const std::string count = std::to_string(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) parts.push_back(mark(std::to_string(i + 1), count) + pieces[i]);
   return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "settings/channel_settings.h"
 #include "settings/ini_reader.h"
 #include "settings/setting_field.h"
 #include "sys/files.h"
@@ -94,11 +95,15 @@ std::optional<std::string> takeKey(const IniDocument& document, const FileKey& k
 
 }  // namespace
 
-std::optional<std::string> readConfigFile(const std::string& path, Settings& settings) {
+std::optional<std::string> readConfigFile(const std::string& path, Settings& settings,
+                                          std::vector<std::string>* notes) {
   bool refused = false;
   IniReading reading = readAsUtf8(path, refused);
   if (!reading.document && !refused) reading = rewriteAndReadAgain(path);
   if (!reading.document) return reading.error;
+  std::vector<std::string> channelNotes;
+  readChannelSections(*reading.document, settings.channels, channelNotes);
+  if (notes != nullptr) notes->insert(notes->end(), channelNotes.begin(), channelNotes.end());
   for (const FileKey& key : kFileKeys) {
     if (auto failure = takeKey(*reading.document, key, settings)) return failure;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -20,6 +21,9 @@ inline constexpr std::uintmax_t kMaxConfigBytes = std::uintmax_t{16} << 20;
 // Returns nullopt when every key was taken, otherwise a short description of
 // the failure that ended the reading. A path that is no regular file, or a
 // file above kMaxConfigBytes, is refused at once, never waited for or read.
-std::optional<std::string> readConfigFile(const std::string& path, Settings& settings);
+// The channels' own sections are taken too, whatever becomes of [main]; what
+// in them is not understood is described in `notes`.
+std::optional<std::string> readConfigFile(const std::string& path, Settings& settings,
+                                          std::vector<std::string>* notes = nullptr);
 
 }  // namespace morvane::settings

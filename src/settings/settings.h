@@ -21,6 +21,14 @@ inline bool isFalse(Flag flag) { return flag == Flag::False; }
 
 inline Flag flagOf(bool value) { return value ? Flag::True : Flag::False; }
 
+// The channels beyond the design's four, each read from a section of its own
+// in MorvaneConfig.ini and from the environment under the scheduler panels'
+// names (channel_settings.h).
+struct ChannelSettings {
+  std::string PUSH_KEY;  // ServerChan SendKey (secret)
+  std::string QYWX_KEY;  // WeCom group bot key (secret)
+};
+
 struct Settings {
   // JD_COOKIE: login cookies of all accounts, "pt_key=...;pt_pin=...;" segments
   // joined by "&". Absent until the file or the environment gives it.
@@ -48,6 +56,8 @@ struct Settings {
   std::string TG_PROXY_AUTH;  // "user:password" for the Telegram proxy (secret)
   std::string QYWX_ORIGIN;    // the WeCom API's base address
   std::string BARK_URL;       // the Bark server, from a whole BARK_PUSH address
+
+  ChannelSettings channels;
 };
 
 // Detail lines show only when printlog is false: true or unset hides them.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "console/exit_request.h"
+#include "settings/channel_settings.h"
 #include "settings/config_file.h"
 #include "sys/files.h"
 #include "text/decimal.h"
@@ -65,11 +66,15 @@ void lockFolder(StartUp& result, console::Console& console) {
 // The file, then the environment; the environment's refusal, if any.
 std::optional<std::string> readFileAndEnvironment(const std::string& pwd, Settings& settings,
                                                   const EnvironmentLookup& environment, console::Console& console) {
-  if (const auto failure = readConfigFile(pwd + "MorvaneConfig.ini", settings)) {
+  std::vector<std::string> notes;
+  if (const auto failure = readConfigFile(pwd + "MorvaneConfig.ini", settings, &notes)) {
     console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);
     console.print("尝试从Env环境获取！");
   }
-  return applyEnvironment(settings, environment, console);
+  for (const std::string& note : notes) console.print(note);
+  auto refusal = applyEnvironment(settings, environment, console);
+  applyChannelEnvironment(settings.channels, environment, console);
+  return refusal;
 }
 
 }  // namespace

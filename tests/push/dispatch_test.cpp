@@ -23,6 +23,10 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
   settings.TG_USER_ID = "u";
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
+  settings.channels.QYWX_KEY = "k";
+  settings.channels.PUSH_KEY = "s";
+  EXPECT_EQ(notifyMode(settings),
+            (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot"}));
 }
 
 TEST_F(DispatchTest, SendAppendsTheFooterAndFollowsNotifyMode) {
@@ -61,6 +65,8 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
   settings_.TG_USER_ID = "42";
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   settings_.BARK = "barkkey";
+  settings_.channels.PUSH_KEY = "sctkey";
+  settings_.channels.QYWX_KEY = "botkey";
   notifyMode_ = notifyMode(settings_);
   std::mutex mutex;
   std::map<std::string, std::vector<std::string>> arrived;  // channel: texts in order
@@ -72,10 +78,11 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
   const std::string report = longReport();
   const auto outcomes = dispatch_.send("【Morvane】", report);
 
-  ASSERT_EQ(outcomes.size(), 4u);
+  ASSERT_EQ(outcomes.size(), 6u);
   for (const PushOutcome& outcome : outcomes) EXPECT_TRUE(outcome.sent) << outcome.channel;
   std::lock_guard lock(mutex);
-  const std::map<std::string, std::size_t> atLeast = {{"PushPlus", 1}, {"Telegram", 2}, {"企业微信", 5}, {"Bark", 3}};
+  const std::map<std::string, std::size_t> atLeast = {{"PushPlus", 1}, {"Telegram", 2},   {"企业微信", 5},
+                                                      {"Bark", 3},     {"ServerChan", 1}, {"企业微信机器人", 5}};
   for (const auto& [channel, parts] : atLeast) {
     const std::vector<std::string>& texts = arrived[channel];
     ASSERT_GE(texts.size(), parts) << channel;
@@ -98,6 +105,9 @@ TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
   settings_.TG_USER_ID = "42";
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   settings_.BARK = "barkkey";
+  settings_.channels.QYWX_KEY = "botkey";
+  EXPECT_TRUE(wecom_bot(pushContext_, "T", std::string(2045, 'x')));
+  EXPECT_FALSE(wecom_bot(pushContext_, "T", std::string(2046, 'x')));
   // "T\n\n" and the text: one unit, or byte, past each limit.
   EXPECT_TRUE(telegram_bot(pushContext_, "T", std::string(4093, 'x')));
   EXPECT_FALSE(telegram_bot(pushContext_, "T", std::string(4094, 'x')));

@@ -167,8 +167,8 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
 }
 
 TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
-  pushServices_ = {pushes_.server().baseUrl(), pushes_.server().baseUrl(), pushes_.server().baseUrl(),
-                   pushes_.server().baseUrl()};
+  const std::string base = pushes_.server().baseUrl();
+  pushServices_ = {base, base, base, base, base};
   pushes_.tap().setFault(GetParam(), [](const httplib::Request&) { return true; });
   impatientDispatch_.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
@@ -200,8 +200,8 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   testkit::TestPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{{impostor.noticeUrl()}, {impostor.shopListUrl()}};
-  const push::PushServices wrongPushes{impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl(),
-                                       impostorPushes.server().baseUrl(), impostorPushes.server().baseUrl()};
+  const std::string wrongBase = impostorPushes.server().baseUrl();
+  const push::PushServices wrongPushes{wrongBase, wrongBase, wrongBase, wrongBase, wrongBase};
   push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_}, notifyMode_);
   const platform::PlatformClient wrongClient{impatient_, wrong, random_, values_.timestamp};
   RunContext context{settings_,   values_, console_, clock_,        impatient_,

@@ -15,7 +15,8 @@ namespace morvane::testkit {
 class PushFixture : public RunFixture {
  protected:
   PushFixture() {
-    pushServices_ = {services_.baseUrl(), services_.baseUrl(), services_.baseUrl(), services_.baseUrl()};
+    const std::string base = services_.baseUrl();
+    pushServices_ = {base, base, base, base, base};
   }
 
   RecordedRequest only() {
@@ -24,7 +25,7 @@ class PushFixture : public RunFixture {
     return requests.empty() ? RecordedRequest{} : requests[0];
   }
   void expectNoSecretPrinted() {
-    for (const char* secret : {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123"}) {
+    for (const char* secret : {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123", "sctkey", "botkey"}) {
       EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
     }
   }
