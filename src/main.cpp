@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
+  // The arguments after the program's name (a program started with none at
+  // all has argc 0).
   const settings::CommandLine line =
-      settings::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 1)));
+      settings::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 0)));
   answerAtOnce(line, console);
   const std::string startPath = argv[0] != nullptr ? argv[0] : "";
   const net::TrustStoreSearch trust = net::systemTrustStore(sys::environmentVariable);
