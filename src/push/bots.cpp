@@ -70,17 +70,15 @@ bool wecom_bot(const PushContext& context, const std::string& title, const std::
     return false;
   }
   out.print("企业微信机器人服务启动");
-  // A panel's QYWX_ORIGIN serves the bot as it serves the application.
-  const bool origin = !context.settings.QYWX_ORIGIN.empty();
-  const std::string& base = origin ? context.settings.QYWX_ORIGIN : context.services.wecom;
-  if (const auto refusal = plainAddressRefusal(base, origin ? "QYWX_ORIGIN" : "MORVANE_WECOM_URL")) {
+  const ServiceBase base = wecomBase(context.settings, context.services);
+  if (const auto refusal = plainAddressRefusal(base.url, base.setting)) {
     out.print(*refusal);
     out.print("推送失败！");
     return false;
   }
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base + "/cgi-bin/webhook/send?" + text::queryString({{"key", key}});
+  request.url = base.url + "/cgi-bin/webhook/send?" + text::queryString({{"key", key}});
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["msgtype"] = "text";

@@ -14,6 +14,11 @@ PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   return services;
 }
 
+ServiceBase wecomBase(const settings::Settings& settings, const PushServices& services) {
+  if (!settings.QYWX_ORIGIN.empty()) return {settings.QYWX_ORIGIN, "QYWX_ORIGIN"};
+  return {services.wecom, "MORVANE_WECOM_URL"};
+}
+
 std::string serverChanUrl(const PushServices& services, const std::string& key) {
   // "sctp", the digits of the user's own host, "t", the rest.
   std::size_t digits = 4;

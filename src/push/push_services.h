@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings.h"
 #include "sys/environment.h"
 
 namespace morvane::push {
@@ -26,6 +27,14 @@ PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);
 // key "sctp<n>t…" "https://<n>.push.ft07.com/send/KEY.send"; a replaced
 // base keeps the path.
 std::string serverChanUrl(const PushServices& services, const std::string& key);
+
+// The WeCom API's base for the application and the group bot, and the name
+// of the setting it came from: a panel's QYWX_ORIGIN wins over the test seam.
+struct ServiceBase {
+  std::string url;
+  std::string_view setting;
+};
+ServiceBase wecomBase(const settings::Settings& settings, const PushServices& services);
 
 // The console line refusing a base address that is not "https://...",
 // naming the setting it came from (never its value), or nullopt when the

@@ -116,14 +116,12 @@ bool wecom_app(const PushContext& context, const std::string& title, const std::
     out.print("QYWX_AM 设置错误！！\n取消推送");
     return false;
   }
-  // A panel's QYWX_ORIGIN wins over the test seam.
-  const bool origin = !context.settings.QYWX_ORIGIN.empty();
-  const std::string& base = origin ? context.settings.QYWX_ORIGIN : context.services.wecom;
-  if (const auto refusal = plainAddressRefusal(base, origin ? "QYWX_ORIGIN" : "MORVANE_WECOM_URL")) {
+  const ServiceBase base = wecomBase(context.settings, context.services);
+  if (const auto refusal = plainAddressRefusal(base.url, base.setting)) {
     out.print(*refusal);
     return false;
   }
-  WeCom wecom(parts[0], parts[1], parts[3], context.http, base);
+  WeCom wecom(parts[0], parts[1], parts[3], context.http, base.url);
   const std::string& users = parts[2];
   const std::string media = parts.size() == 5 ? parts[4] : "";
   std::string error;

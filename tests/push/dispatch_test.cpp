@@ -60,13 +60,7 @@ std::string longReport() {
 }
 
 TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
-  settings_.BARK = "barkkey";
-  settings_.channels.PUSH_KEY = "sctkey";
-  settings_.channels.QYWX_KEY = "botkey";
+  configureEveryChannel();
   notifyMode_ = notifyMode(settings_);
   std::mutex mutex;
   std::map<std::string, std::vector<std::string>> arrived;  // channel: texts in order
@@ -101,11 +95,7 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
 }
 
 TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
-  settings_.BARK = "barkkey";
-  settings_.channels.QYWX_KEY = "botkey";
+  configureEveryChannel();
   EXPECT_TRUE(wecom_bot(pushContext_, "T", std::string(2045, 'x')));
   EXPECT_FALSE(wecom_bot(pushContext_, "T", std::string(2046, 'x')));
   // "T\n\n" and the text: one unit, or byte, past each limit.

@@ -12,11 +12,7 @@ namespace {
 class PushServicesTest : public testkit::PushFixture {};
 
 TEST_F(PushServicesTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
-  settings_.BARK = "barkkey";
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  configureEveryChannel();
   const std::string plain = "http://" + services_.hostPort();
   struct Case {
     const char* channel;

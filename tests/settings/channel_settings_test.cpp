@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "testkit/environment_map.h"
+
 namespace morvane::settings {
 namespace {
 
@@ -30,14 +32,7 @@ TEST(ChannelSettingsTest, TheEnvironmentWinsAndAnnouncesTheNameOnly) {
   std::ostringstream out;
   std::istringstream in;
   console::Console console(out, in);
-  applyChannelEnvironment(
-      channels,
-      [&](const std::string& name) -> std::optional<std::string> {
-        const auto it = variables.find(name);
-        if (it == variables.end()) return std::nullopt;
-        return it->second;
-      },
-      console);
+  applyChannelEnvironment(channels, testkit::environmentOf(variables), console);
   EXPECT_EQ(channels.PUSH_KEY, "sct-secret");
   EXPECT_EQ(channels.QYWX_KEY, "bot-from-file");  // an empty variable is none
   EXPECT_EQ(out.str(), "已获取并使用Env环境 PUSH_KEY\n");

@@ -5,20 +5,15 @@
 #include <map>
 #include <sstream>
 
+#include "testkit/environment_map.h"
+
 namespace morvane::settings {
 namespace {
 
 class EnvironmentTest : public ::testing::Test {
  protected:
   std::optional<std::string> apply(const std::map<std::string, std::string>& variables) {
-    return applyEnvironment(
-        settings_,
-        [&](const std::string& name) -> std::optional<std::string> {
-          const auto it = variables.find(name);
-          if (it == variables.end()) return std::nullopt;
-          return it->second;
-        },
-        console_);
+    return applyEnvironment(settings_, testkit::environmentOf(variables), console_);
   }
 
   Settings settings_;

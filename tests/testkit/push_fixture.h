@@ -19,6 +19,17 @@ class PushFixture : public RunFixture {
     pushServices_ = {base, base, base, base, base};
   }
 
+  // Every channel's settings, as the services here accept them.
+  void configureEveryChannel() {
+    settings_.PUSH_PLUS_TOKEN = "pptoken";
+    settings_.TG_BOT_TOKEN = "123:tgtoken";
+    settings_.TG_USER_ID = "42";
+    settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+    settings_.BARK = "barkkey";
+    settings_.channels.PUSH_KEY = "sctkey";
+    settings_.channels.QYWX_KEY = "botkey";
+  }
+
   RecordedRequest only() {
     const auto requests = pushes_.tap().requests();
     EXPECT_EQ(requests.size(), 1u);
