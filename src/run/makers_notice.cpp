@@ -85,12 +85,6 @@ std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector
 
 }  // namespace
 
-std::optional<std::string> gettext(RunContext& context, const std::string& address) {
-  auto answer = fetchRepeatedly(context, address);
-  if (!answer) return std::nullopt;
-  return std::move(answer->body);
-}
-
 void isUpdate(RunContext& context) {
   std::optional<std::string> text;
   {

@@ -13,10 +13,6 @@ namespace morvane::run {
 // "该内容无法显示" answers are fetched again, at most this often in all.
 inline constexpr int kMaxNoticeFetches = 10;
 
-// The text at `address`, whatever the status; nullopt (its failure printed)
-// when the request fails.
-std::optional<std::string> gettext(RunContext& context, const std::string& address);
-
 // Shows the notice, waits as it says and keeps its footer, or ends the run
 // (code 666).
 void isUpdate(RunContext& context);
