@@ -156,6 +156,23 @@ void HttpsServer::post(const std::string& pattern, Handler handler) {
   server_->Post(pattern, tapped(std::move(handler)));
 }
 
+void HttpsServer::put(const std::string& pattern, Handler handler) {
+  server_->Put(pattern, tapped(std::move(handler)));
+}
+
+void HttpsServer::postLongForm(const std::string& pattern, Handler handler) {
+  server_->Post(pattern,
+                [handler = tapped(std::move(handler))](const httplib::Request& request, httplib::Response& response,
+                                                       const httplib::ContentReader& reader) {
+                  httplib::Request whole = request;
+                  reader([&whole](const char* data, std::size_t length) {
+                    whole.body.append(data, length);
+                    return true;
+                  });
+                  handler(whole, response);
+                });
+}
+
 void HttpsServer::start() {
   socket_t listening = -1;
   server_->set_socket_options([&listening](socket_t socket) {

@@ -49,6 +49,10 @@ class HttpsServer {
 
   void get(const std::string& pattern, Handler handler);
   void post(const std::string& pattern, Handler handler);
+  void put(const std::string& pattern, Handler handler);
+  // A POST whose form body may pass the 8 KB that cpp-httplib reads as a
+  // form: the handler gets the body whole, unparsed.
+  void postLongForm(const std::string& pattern, Handler handler);
   // Starts answering on 127.0.0.1 at a free port.
   void start();
 

@@ -117,6 +117,9 @@ int serve(const Options& options, const sigset_t& stopSignals) {
   std::string lines;
   for (const auto& [name, value] : environment) lines += "export " + name + "=" + shellQuoted(value) + "\n";
   lines += "export MORVANE_SANDBOX_COOKIES=" + shellQuoted(cookiesOf(scenario)) + "\n";
+  // Services known only by the user's own address: what to set them to.
+  lines += "export MORVANE_SANDBOX_GOTIFY_URL=" + shellQuoted(pushes.gotifyUrl()) + "\n";
+  lines += "export MORVANE_SANDBOX_WEBHOOK_URL=" + shellQuoted(pushes.webhookUrl()) + "\n";
 
   std::cout << "# morvane-sandbox: " << scenarioFile.string() << " (" << scenario.shops.size() << " shops, "
             << scenario.accounts.size() << " accounts), platform " << platform.server().baseUrl() << ", pushes "

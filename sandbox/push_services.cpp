@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/base64.h"
 #include "text/percent.h"
 
 namespace morvane::sandbox {
@@ -13,6 +14,8 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kTelegramLimit = 4096;
 constexpr std::size_t kWeComTextLimit = 2048;
+constexpr std::size_t kBotTextLimit = 20000;  // DingTalk and Feishu
+constexpr std::size_t kNtfyLimit = 4096;
 
 // Characters as Telegram counts them: UTF-16 code units.
 std::size_t utf16Units(const std::string& text) {
@@ -56,6 +59,48 @@ SeenPush seenBark(const std::string& target) {
   std::string content = slash == std::string::npos ? "" : rest.substr(slash + 1);
   std::replace(content.begin(), content.end(), '+', ' ');
   return {"Bark", text::percentDecodeUtf8(rest.substr(0, slash)), text::percentDecodeUtf8(content)};
+}
+
+// A value of a form body ("a=1&b=2"), "+" read as a blank.
+std::string formValue(const std::string& body, std::string_view name) {
+  std::string_view rest = body;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('&');
+    const std::string_view pair = rest.substr(0, end);
+    const std::size_t equals = pair.find('=');
+    if (pair.substr(0, equals) == name && equals != std::string_view::npos) {
+      std::string value(pair.substr(equals + 1));
+      std::replace(value.begin(), value.end(), '+', ' ');
+      return text::percentDecodeUtf8(value);
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return "";
+}
+
+// An ntfy Title: as sent, or the text of one "=?UTF-8?B?…?=" word.
+std::string headerTitle(const std::string& value) {
+  constexpr std::string_view kStart = "=?UTF-8?B?";
+  if (!value.starts_with(kStart) || !value.ends_with("?=")) return value;
+  const auto decoded = text::decodeBase64(value.substr(kStart.size(), value.size() - kStart.size() - 2));
+  return decoded.value_or(value);
+}
+
+// A webhook's body, read as JSON "title" and "content" when it is such;
+// otherwise shown whole.
+SeenPush seenWebhook(const httplib::Request& request) {
+  const Json body = Json::parse(request.body, nullptr, false);
+  if (!body.is_discarded() && body.is_object()) {
+    return {"Webhook", textAt(body, "/title"_json_pointer), textAt(body, "/content"_json_pointer)};
+  }
+  if (!request.body.empty()) return {"Webhook", "", request.body};
+  return {"Webhook", request.get_param_value("title"), request.get_param_value("content")};
+}
+
+void refuse(httplib::Response& response, int status, const char* answer) {
+  response.status = status;
+  response.set_content(answer, "application/json");
 }
 
 }  // namespace
@@ -119,6 +164,47 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
     tell(splitMessage("企业微信机器人", text));
     answer (&wecomBotAnswer)(request, response);
   });
+  server_.post("/robot/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string text = body.is_discarded() ? "" : textAt(body, "/text/content"_json_pointer);
+    if (text.size() > kBotTextLimit) return refuse(response, 200, R"({"errcode":460101,"errmsg":"message too long"})");
+    tell(splitMessage("钉钉机器人", text));
+    answer (&dingtalkAnswer)(request, response);
+  });
+  server_.post("/open-apis/bot/v2/hook/[^/]+",
+               [this, answer](const httplib::Request& request, httplib::Response& response) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 const std::string text = body.is_discarded() ? "" : textAt(body, "/content/text"_json_pointer);
+                 if (text.size() > kBotTextLimit) {
+                   return refuse(response, 200, R"({"code":9499,"msg":"request body too large"})");
+                 }
+                 tell(splitMessage("飞书机器人", text));
+                 answer (&feishuAnswer)(request, response);
+               });
+  // ntfy at /ntfy/TOPIC: past 4,096 bytes a message would become an
+  // attachment, which this server (like one without attachments) refuses.
+  server_.post("/ntfy/[^/]+", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    if (request.body.size() > kNtfyLimit) {
+      return refuse(response, 413, R"({"code":41301,"http":413,"error":"limit reached: message too large"})");
+    }
+    tell({"ntfy", headerTitle(request.get_header_value("Title")), request.body});
+    answer (&ntfyAnswer)(request, response);
+  });
+  server_.post("/gotify/message", seen(&gotifyAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 if (body.is_discarded()) return SeenPush{"Gotify", "(unreadable message)", ""};
+                 return SeenPush{"Gotify", textAt(body, "/title"_json_pointer), textAt(body, "/message"_json_pointer)};
+               }));
+  server_.postLongForm("/message/push", seen(&pushdeerAnswer, [](const httplib::Request& request) {
+                         return SeenPush{"PushDeer", formValue(request.body, "text"), formValue(request.body, "desp")};
+                       }));
+  server_.post("/api/send/message", seen(&wxpusherAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
+               }));
+  server_.post("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
+  server_.put("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
+  server_.get("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.get(R"(/[\s\S]*)",
               seen(&barkAnswer, [](const httplib::Request& request) { return seenBark(request.target); }));
   server_.start();
@@ -126,11 +212,10 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) :
 
 std::map<std::string, std::string> SandboxPushServices::environment() const {
   const std::string base = server_.baseUrl();
-  return {{"MORVANE_TELEGRAM_URL", base},
-          {"MORVANE_PUSHPLUS_URL", base},
-          {"MORVANE_BARK_URL", base},
-          {"MORVANE_WECOM_URL", base},
-          {"MORVANE_SERVERCHAN_URL", base}};
+  return {{"MORVANE_TELEGRAM_URL", base}, {"MORVANE_PUSHPLUS_URL", base},       {"MORVANE_BARK_URL", base},
+          {"MORVANE_WECOM_URL", base},    {"MORVANE_SERVERCHAN_URL", base},     {"MORVANE_DINGTALK_URL", base},
+          {"MORVANE_FEISHU_URL", base},   {"MORVANE_NTFY_URL", base + "/ntfy"}, {"MORVANE_PUSHDEER_URL", base},
+          {"MORVANE_WXPUSHER_URL", base}};
 }
 
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {

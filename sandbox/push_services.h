@@ -14,7 +14,7 @@
 namespace morvane::sandbox {
 
 struct SeenPush {
-  std::string channel;  // "Telegram", "PushPlus", "Bark", "企业微信", "ServerChan", "企业微信机器人"
+  std::string channel;  // "Telegram", "PushPlus", "Bark", "企业微信", "ServerChan", "企业微信机器人", …
   std::string title;
   std::string text;
 };
@@ -24,8 +24,12 @@ class SandboxPushServices {
   explicit SandboxPushServices(const ServerCertificate& certificate = throwawayAuthority().trusted);
 
   HttpsServer& server() { return server_; }
-  // MORVANE_*_URL for every service.
+  // MORVANE_*_URL for every service that has one.
   std::map<std::string, std::string> environment() const;
+  // The addresses of the services that have none but the user's: Gotify's
+  // server and a webhook ($title and $content in its query).
+  std::string gotifyUrl() const { return server_.baseUrl() + "/gotify"; }
+  std::string webhookUrl() const { return server_.baseUrl() + "/webhook/report"; }
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);
 
@@ -36,6 +40,13 @@ class SandboxPushServices {
   std::string wecomAnswer = R"({"errcode":0,"errmsg":"ok"})";
   std::string serverchanAnswer = R"({"code":0,"message":"","data":{"pushid":"1"}})";
   std::string wecomBotAnswer = R"({"errcode":0,"errmsg":"ok"})";
+  std::string dingtalkAnswer = R"({"errcode":0,"errmsg":"ok"})";
+  std::string feishuAnswer = R"({"code":0,"data":{},"msg":"success"})";
+  std::string ntfyAnswer = R"({"id":"sbx1","event":"message"})";
+  std::string gotifyAnswer = R"({"id":1,"appid":1})";
+  std::string pushdeerAnswer = R"({"code":0,"content":{"result":["ok"]}})";
+  std::string wxpusherAnswer = R"({"code":1000,"msg":"处理成功","success":true})";
+  std::string webhookAnswer = R"({"ok":true})";
 
  private:
   void tell(const SeenPush& push);

@@ -183,7 +183,10 @@ void CurlHttpClient::giveBack(void* handle) {
 HttpResult CurlHttpClient::send(const HttpRequest& request) {
   // Cookies, tokens and keys travel in addresses, headers and bodies: never
   // in clear.
-  if (!isHttpsAddress(request.url)) return {std::nullopt, "请求失败：地址不是 https:// 地址，已拒绝"};
+  const bool plain = !isHttpsAddress(request.url);
+  if (plain && !(request.plainHttp == PlainHttp::ToPrivateAddresses && isPrivateHttpAddress(request.url))) {
+    return {std::nullopt, "请求失败：地址不是 https:// 地址，已拒绝"};
+  }
   if (headBytes(request) > kMaxRequestHeadBytes) {
     return {std::nullopt, "请求失败：请求头超过 " + std::to_string(kMaxRequestHeadBytes >> 10) + " KiB，已放弃"};
   }
@@ -192,7 +195,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_reset(curl);
 
   const std::string url = text::percentEncodeAddress(request.url);
-  const bool withBody = request.method == Method::Post;
+  const bool withBody = request.method != Method::Get;
   curl_slist* headers = headerList(request.headers, withBody);
   Collected collected;
   collected.limit = options_.maxBodyBytes;
@@ -202,7 +205,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
@@ -247,6 +250,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    if (request.method == Method::Put) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
   }
 
   const CURLcode code = request.cancelled ? performCancellably(curl, request.cancelled) : curl_easy_perform(curl);

@@ -1,6 +1,8 @@
 // The HTTPS transport: one request in, the answer's text (whatever its
-// status) or a failure description out. Only https addresses are sent, and
-// redirects are followed only to https addresses. Every request verifies the
+// status) or a failure description out. Only https addresses are sent (but
+// for a request that allows plain HTTP to a literal loopback or private
+// address: a server on the user's own network), and redirects are followed
+// only to https addresses. Every request verifies the
 // server's certificate, opens a fresh connection and TLS session, sends exactly the
 // given headers in the given order (nothing of its own beyond what HTTP/1.1
 // requires: Content-Length for a body, a Host only when none is given),
@@ -17,7 +19,11 @@
 
 namespace morvane::net {
 
-enum class Method { Get, Post };
+enum class Method { Get, Post, Put };
+
+// Whether a request may travel in clear to a server on the user's own
+// network ("http://" and a literal loopback or private-range IP address).
+enum class PlainHttp { Refused, ToPrivateAddresses };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
@@ -28,7 +34,8 @@ struct HttpRequest {
   // reserved characters and existing escapes pass unchanged.
   std::string url;
   Headers headers;   // sent exactly, in this order
-  std::string body;  // POST only
+  std::string body;  // POST and PUT only
+  PlainHttp plainHttp = PlainHttp::Refused;
   double timeoutSeconds = 60;
   std::string proxy;  // "host:port" of an HTTP proxy; empty: none
   // "user:password" for the proxy (Basic); empty: none. Never printed.
@@ -59,5 +66,11 @@ class HttpClient {
 
 // True when the address starts with "https://" (the scheme in any letter case).
 bool isHttpsAddress(std::string_view url);
+
+// True for "http://" and a host that is a literal IPv4 address in
+// 127.0.0.0/8, 10.0.0.0/8, 172.16.0.0/12 or 192.168.0.0/16, or "[::1]" or an
+// IPv6 address in fc00::/7, with no user part. Names never qualify: what a
+// name points at can change.
+bool isPrivateHttpAddress(std::string_view url);
 
 }  // namespace morvane::net

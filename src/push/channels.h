@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "net/http_client.h"
 #include "push/push_services.h"
@@ -13,12 +14,14 @@
 namespace morvane::push {
 
 // What a channel needs: its settings (tokens and keys), the services'
-// addresses, the transport and the console for its outcome.
+// addresses, the transport, the console for its outcome and the clock that
+// dates a signature.
 struct PushContext {
   const settings::Settings& settings;
   const PushServices& services;
   net::HttpClient& http;
   console::Console& console;
+  const console::Clock& clock;
 };
 
 bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
@@ -27,5 +30,12 @@ bool bark_push(const PushContext& context, const std::string& title, const std::
 bool wecom_app(const PushContext& context, const std::string& title, const std::string& content);
 bool serverchan(const PushContext& context, const std::string& title, const std::string& content);
 bool wecom_bot(const PushContext& context, const std::string& title, const std::string& content);
+bool dingtalk_bot(const PushContext& context, const std::string& title, const std::string& content);
+bool feishu_bot(const PushContext& context, const std::string& title, const std::string& content);
+bool ntfy(const PushContext& context, const std::string& title, const std::string& content);
+bool gotify(const PushContext& context, const std::string& title, const std::string& content);
+bool pushdeer(const PushContext& context, const std::string& title, const std::string& content);
+bool wxpusher(const PushContext& context, const std::string& title, const std::string& content);
+bool webhook(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

@@ -30,7 +30,7 @@ struct Channel {
   Limit (*limit)(const settings::Settings&);
 };
 
-constexpr std::array<Channel, 6> kChannels = {{
+constexpr std::array<Channel, 13> kChannels = {{
     {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot,
      [](const settings::Settings&) { return kDefaultLimit; }},
     {"telegram_bot", "Telegram",
@@ -55,6 +55,27 @@ constexpr std::array<Channel, 6> kChannels = {{
     {"wecom_bot", "企业微信机器人", [](const settings::Settings& s) { return !s.channels.QYWX_KEY.empty(); }, wecom_bot,
      [](const settings::Settings&) {
        return Limit{Measure::Bytes, 2048};
+     }},
+    {"dingtalk_bot", "钉钉机器人", [](const settings::Settings& s) { return !s.channels.DD_BOT_TOKEN.empty(); },
+     dingtalk_bot, [](const settings::Settings&) { return kDefaultLimit; }},
+    {"feishu_bot", "飞书机器人", [](const settings::Settings& s) { return !s.channels.FSKEY.empty(); }, feishu_bot,
+     [](const settings::Settings&) { return kDefaultLimit; }},
+    // Past 4,096 bytes ntfy keeps a message as an attachment, or refuses it.
+    {"ntfy", "ntfy", [](const settings::Settings& s) { return !s.channels.NTFY_TOPIC.empty(); }, ntfy,
+     [](const settings::Settings&) {
+       return Limit{Measure::Bytes, 4096};
+     }},
+    {"gotify", "Gotify", [](const settings::Settings& s) { return !s.channels.GOTIFY_URL.empty(); }, gotify,
+     [](const settings::Settings&) { return kDefaultLimit; }},
+    {"pushdeer", "PushDeer", [](const settings::Settings& s) { return !s.channels.DEER_KEY.empty(); }, pushdeer,
+     [](const settings::Settings&) { return kDefaultLimit; }},
+    {"wxpusher", "WxPusher", [](const settings::Settings& s) { return !s.channels.WXPUSHER_APP_TOKEN.empty(); },
+     wxpusher, [](const settings::Settings&) { return kDefaultLimit; }},
+    // A report that travels in the address is held to Bark's measure.
+    {"webhook", "Webhook", [](const settings::Settings& s) { return !s.channels.WEBHOOK_URL.empty(); }, webhook,
+     [](const settings::Settings& s) {
+       return s.channels.WEBHOOK_URL.find("$content") != std::string::npos ? Limit{Measure::AddressBytes, 6000}
+                                                                           : kDefaultLimit;
      }},
 }};
 

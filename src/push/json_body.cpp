@@ -26,4 +26,11 @@ std::string spacedJson(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', /*ensure_ascii=*/true);
 }
 
+std::string botTextMessage(const std::string& title, const std::string& content) {
+  nlohmann::ordered_json body;
+  body["msgtype"] = "text";
+  body["text"] = {{"content", title + "\n\n" + content}};
+  return spacedJson(body);
+}
+
 }  // namespace morvane::push

@@ -10,4 +10,8 @@ namespace morvane::push {
 
 std::string spacedJson(const nlohmann::ordered_json& value);
 
+// The group bots' text message: {"msgtype": "text", "text": {"content":
+// "title\n\ncontent"}}.
+std::string botTextMessage(const std::string& title, const std::string& content);
+
 }  // namespace morvane::push

@@ -11,6 +11,11 @@ PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
   sys::overrideFromEnvironment(lookup, "MORVANE_BARK_URL", services.bark);
   sys::overrideFromEnvironment(lookup, "MORVANE_WECOM_URL", services.wecom);
   sys::overrideFromEnvironment(lookup, "MORVANE_SERVERCHAN_URL", services.serverchan);
+  sys::overrideFromEnvironment(lookup, "MORVANE_DINGTALK_URL", services.dingtalk);
+  sys::overrideFromEnvironment(lookup, "MORVANE_FEISHU_URL", services.feishu);
+  sys::overrideFromEnvironment(lookup, "MORVANE_NTFY_URL", services.ntfy);
+  sys::overrideFromEnvironment(lookup, "MORVANE_PUSHDEER_URL", services.pushdeer);
+  sys::overrideFromEnvironment(lookup, "MORVANE_WXPUSHER_URL", services.wxpusher);
   return services;
 }
 

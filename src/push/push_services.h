@@ -19,6 +19,11 @@ struct PushServices {
   std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL (also the group bot's)
   // MORVANE_SERVERCHAN_URL; empty: the host the key names (serverChanUrl).
   std::string serverchan;
+  std::string dingtalk = "https://oapi.dingtalk.com";      // MORVANE_DINGTALK_URL
+  std::string feishu = "https://open.feishu.cn";           // MORVANE_FEISHU_URL
+  std::string ntfy = "https://ntfy.sh";                    // MORVANE_NTFY_URL (NTFY_URL wins)
+  std::string pushdeer = "https://api2.pushdeer.com";      // MORVANE_PUSHDEER_URL (DEER_URL wins)
+  std::string wxpusher = "https://wxpusher.zjiecode.com";  // MORVANE_WXPUSHER_URL
 };
 
 PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);

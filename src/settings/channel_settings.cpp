@@ -14,9 +14,30 @@ struct ChannelKey {
   std::string ChannelSettings::*field;
 };
 
-const std::array<ChannelKey, 2> kChannelKeys = {{
+const std::array<ChannelKey, 23> kChannelKeys = {{
     {"serverchan", "PUSH_KEY", &ChannelSettings::PUSH_KEY},
     {"wecom_bot", "QYWX_KEY", &ChannelSettings::QYWX_KEY},
+    {"dingtalk", "DD_BOT_TOKEN", &ChannelSettings::DD_BOT_TOKEN},
+    {"dingtalk", "DD_BOT_SECRET", &ChannelSettings::DD_BOT_SECRET},
+    {"feishu", "FSKEY", &ChannelSettings::FSKEY},
+    {"feishu", "FSSECRET", &ChannelSettings::FSSECRET},
+    {"ntfy", "NTFY_URL", &ChannelSettings::NTFY_URL},
+    {"ntfy", "NTFY_TOPIC", &ChannelSettings::NTFY_TOPIC},
+    {"ntfy", "NTFY_PRIORITY", &ChannelSettings::NTFY_PRIORITY},
+    {"ntfy", "NTFY_TOKEN", &ChannelSettings::NTFY_TOKEN},
+    {"gotify", "GOTIFY_URL", &ChannelSettings::GOTIFY_URL},
+    {"gotify", "GOTIFY_TOKEN", &ChannelSettings::GOTIFY_TOKEN},
+    {"gotify", "GOTIFY_PRIORITY", &ChannelSettings::GOTIFY_PRIORITY},
+    {"pushdeer", "DEER_KEY", &ChannelSettings::DEER_KEY},
+    {"pushdeer", "DEER_URL", &ChannelSettings::DEER_URL},
+    {"wxpusher", "WXPUSHER_APP_TOKEN", &ChannelSettings::WXPUSHER_APP_TOKEN},
+    {"wxpusher", "WXPUSHER_TOPIC_IDS", &ChannelSettings::WXPUSHER_TOPIC_IDS},
+    {"wxpusher", "WXPUSHER_UIDS", &ChannelSettings::WXPUSHER_UIDS},
+    {"webhook", "WEBHOOK_URL", &ChannelSettings::WEBHOOK_URL},
+    {"webhook", "WEBHOOK_METHOD", &ChannelSettings::WEBHOOK_METHOD},
+    {"webhook", "WEBHOOK_CONTENT_TYPE", &ChannelSettings::WEBHOOK_CONTENT_TYPE},
+    {"webhook", "WEBHOOK_BODY", &ChannelSettings::WEBHOOK_BODY},
+    {"webhook", "WEBHOOK_HEADERS", &ChannelSettings::WEBHOOK_HEADERS},
 }};
 
 bool knownSection(std::string_view section) {

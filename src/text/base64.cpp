@@ -1,5 +1,7 @@
 #include "text/base64.h"
 
+#include <algorithm>
+
 namespace morvane::text {
 namespace {
 
@@ -27,6 +29,24 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     if (bits >= 8) {
       bits -= 8;
       out += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string encodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+    unsigned group = 0;
+    for (std::size_t index = 0; index < 3; ++index) {
+      group <<= 8;
+      if (index < count) group |= static_cast<unsigned char>(bytes[at + index]);
+    }
+    for (std::size_t index = 0; index < 4; ++index) {
+      out += index <= count ? kAlphabet[(group >> (18 - 6 * index)) & 0x3F] : '=';
     }
   }
   return out;

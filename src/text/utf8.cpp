@@ -100,4 +100,13 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+std::string_view firstCharacters(std::string_view text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; at < text.size(); ++at) {
+    // A character starts at every byte that does not continue one.
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == count) break;
+  }
+  return text.substr(0, at);
+}
+
 }  // namespace morvane::text

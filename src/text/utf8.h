@@ -18,6 +18,9 @@ std::size_t countCodePoints(std::string_view bytes);
 // The bytes as UTF-8 text, each maximal ill-formed part replaced by U+FFFD.
 std::string decodeUtf8Lossy(std::string_view bytes);
 
+// The first `count` characters (code points) of UTF-8 text; all of it when shorter.
+std::string_view firstCharacters(std::string_view text, std::size_t count);
+
 // Appends the UTF-8 form of a code point (U+FFFD for one that cannot be encoded).
 void appendUtf8(std::string& out, char32_t codePoint);
 

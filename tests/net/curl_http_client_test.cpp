@@ -247,9 +247,34 @@ TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {
   HttpRequest upperCase = request("/echo");
   upperCase.url.replace(0, 5, "HTTPS");
   EXPECT_TRUE(client_.send(upperCase).response);
+  EXPECT_EQ(heard, 0);
+
+  // A request that allows it may speak plain HTTP to a literal address on
+  // the user's own network, never to a name.
+  HttpRequest toOwnNetwork;
+  toOwnNetwork.plainHttp = PlainHttp::ToPrivateAddresses;
+  toOwnNetwork.url = "http://localhost:" + std::to_string(port) + "/x";
+  EXPECT_FALSE(client_.send(toOwnNetwork).response);
+  EXPECT_EQ(heard, 0);
+  toOwnNetwork.url = plainBase + "/x";
+  const HttpResult allowed = client_.send(toOwnNetwork);
+  ASSERT_TRUE(allowed.response) << allowed.error;
+  EXPECT_EQ(allowed.response->body, "{\"ok\":true}");
   plain.stop();
   listening.join();
-  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(heard, 1);
+}
+
+TEST_F(CurlHttpClientTest, APutCarriesItsBody) {
+  server_.put("/echo", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content("put " + request.body, "application/x-test");
+  });
+  HttpRequest put = request("/echo");
+  put.method = Method::Put;
+  put.body = "京东";
+  const HttpResult result = client_.send(put);
+  ASSERT_TRUE(result.response) << result.error;
+  EXPECT_EQ(result.response->body, "put 京东");
 }
 
 }  // namespace

@@ -27,6 +27,24 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   settings.channels.PUSH_KEY = "s";
   EXPECT_EQ(notifyMode(settings),
             (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot"}));
+  // Each later channel by the setting that makes it, after the design's four.
+  settings::ChannelSettings& channels = settings.channels;
+  channels.WEBHOOK_URL = "w";
+  channels.WXPUSHER_APP_TOKEN = "x";
+  channels.DEER_KEY = "d";
+  channels.GOTIFY_TOKEN = "t";  // without GOTIFY_URL: no Gotify
+  channels.NTFY_URL = "n";      // without NTFY_TOPIC: no ntfy
+  channels.FSKEY = "f";
+  channels.DD_BOT_SECRET = "s";  // without DD_BOT_TOKEN: no DingTalk
+  EXPECT_EQ(notifyMode(settings),
+            (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot",
+                                      "feishu_bot", "pushdeer", "wxpusher", "webhook"}));
+  channels.GOTIFY_URL = "g";
+  channels.NTFY_TOPIC = "n";
+  channels.DD_BOT_TOKEN = "d";
+  EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark",
+                                                            "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
+                                                            "ntfy", "gotify", "pushdeer", "wxpusher", "webhook"}));
 }
 
 TEST_F(DispatchTest, SendAppendsTheFooterAndFollowsNotifyMode) {
@@ -72,11 +90,13 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
   const std::string report = longReport();
   const auto outcomes = dispatch_.send("【Morvane】", report);
 
-  ASSERT_EQ(outcomes.size(), 6u);
+  ASSERT_EQ(outcomes.size(), 13u);
   for (const PushOutcome& outcome : outcomes) EXPECT_TRUE(outcome.sent) << outcome.channel;
   std::lock_guard lock(mutex);
-  const std::map<std::string, std::size_t> atLeast = {{"PushPlus", 1}, {"Telegram", 2},   {"企业微信", 5},
-                                                      {"Bark", 3},     {"ServerChan", 1}, {"企业微信机器人", 5}};
+  const std::map<std::string, std::size_t> atLeast = {
+      {"PushPlus", 1},       {"Telegram", 2},   {"企业微信", 5},   {"Bark", 3}, {"ServerChan", 1},
+      {"企业微信机器人", 5}, {"钉钉机器人", 1}, {"飞书机器人", 1}, {"ntfy", 3}, {"Gotify", 1},
+      {"PushDeer", 1},       {"WxPusher", 1},   {"Webhook", 1}};
   for (const auto& [channel, parts] : atLeast) {
     const std::vector<std::string>& texts = arrived[channel];
     ASSERT_GE(texts.size(), parts) << channel;
@@ -104,6 +124,13 @@ TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
   EXPECT_TRUE(wecom_app(pushContext_, "T", std::string(2045, 'x')));
   EXPECT_FALSE(wecom_app(pushContext_, "T", std::string(2046, 'x')));
   EXPECT_FALSE(bark_push(pushContext_, "T", std::string(3000, '\x01')));  // 9 KB once encoded
+  EXPECT_TRUE(dingtalk_bot(pushContext_, "T", std::string(19997, 'x')));
+  EXPECT_FALSE(dingtalk_bot(pushContext_, "T", std::string(19998, 'x')));
+  EXPECT_TRUE(feishu_bot(pushContext_, "T", std::string(19997, 'x')));
+  EXPECT_FALSE(feishu_bot(pushContext_, "T", std::string(19998, 'x')));
+  // ntfy's body is the text alone.
+  EXPECT_TRUE(ntfy(pushContext_, "T", std::string(4096, 'x')));
+  EXPECT_FALSE(ntfy(pushContext_, "T", std::string(4097, 'x')));
 }
 
 }  // namespace

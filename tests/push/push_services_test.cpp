@@ -28,6 +28,12 @@ TEST_F(PushServicesTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
       {"bark", &PushServices::bark,
        "\n\nbark服务启动\nMORVANE_BARK_URL 不是 https:// 地址，为保护令牌已拒绝推送\nBark推送失败！\n"},
       {"wecom_app", &PushServices::wecom, "MORVANE_WECOM_URL 不是 https:// 地址，为保护令牌已拒绝推送\n"},
+      {"dingtalk_bot", &PushServices::dingtalk,
+       "\n\n钉钉机器人服务启动\nMORVANE_DINGTALK_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
+      {"feishu_bot", &PushServices::feishu,
+       "\n\n飞书机器人服务启动\nMORVANE_FEISHU_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
+      {"wxpusher", &PushServices::wxpusher,
+       "\n\nWxPusher服务启动\nMORVANE_WXPUSHER_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
   };
   for (const Case& c : cases) {
     const PushServices saved = pushServices_;

@@ -82,7 +82,7 @@ class FaultFixture : public testkit::RunFixture {
   std::vector<platform::Account> accounts_;
   testkit::TestPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
-  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_}, notifyMode_};
+  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_, clock_}, notifyMode_};
   platform::PlatformClient impatientClient_{impatient_, endpoints_, random_, values_.timestamp};
   RunContext faulty_{settings_, values_, console_,           clock_, impatient_, impatientClient_,
                      record_,   files_,  impatientDispatch_, maker_};
@@ -167,8 +167,7 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
 }
 
 TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
-  const std::string base = pushes_.server().baseUrl();
-  pushServices_ = {base, base, base, base, base};
+  pushServices_ = pushes_.pushServices();
   pushes_.tap().setFault(GetParam(), [](const httplib::Request&) { return true; });
   impatientDispatch_.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();
@@ -200,9 +199,8 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   testkit::TestPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{{impostor.noticeUrl()}, {impostor.shopListUrl()}};
-  const std::string wrongBase = impostorPushes.server().baseUrl();
-  const push::PushServices wrongPushes{wrongBase, wrongBase, wrongBase, wrongBase, wrongBase};
-  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_}, notifyMode_);
+  const push::PushServices wrongPushes = impostorPushes.pushServices();
+  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_, clock_}, notifyMode_);
   const platform::PlatformClient wrongClient{impatient_, wrong, random_, values_.timestamp};
   RunContext context{settings_,   values_, console_, clock_,        impatient_,
                      wrongClient, record_, files_,   wrongDispatch, wrongMaker};

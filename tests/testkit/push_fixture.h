@@ -1,4 +1,4 @@
-// A run's context with the four push services on one loopback server, each
+// A run's context with the push services on one loopback server, each
 // channel pointed at it, and the answers each service gives to choose.
 #pragma once
 
@@ -14,10 +14,7 @@ namespace morvane::testkit {
 
 class PushFixture : public RunFixture {
  protected:
-  PushFixture() {
-    const std::string base = services_.baseUrl();
-    pushServices_ = {base, base, base, base, base};
-  }
+  PushFixture() { pushServices_ = pushes_.pushServices(); }
 
   // Every channel's settings, as the services here accept them.
   void configureEveryChannel() {
@@ -28,6 +25,18 @@ class PushFixture : public RunFixture {
     settings_.BARK = "barkkey";
     settings_.channels.PUSH_KEY = "sctkey";
     settings_.channels.QYWX_KEY = "botkey";
+    settings_.channels.DD_BOT_TOKEN = "ddtoken";
+    settings_.channels.DD_BOT_SECRET = "SECddsecret";
+    settings_.channels.FSKEY = "fskey";
+    settings_.channels.FSSECRET = "fssecret";
+    settings_.channels.NTFY_TOPIC = "ntfytopic";
+    settings_.channels.NTFY_TOKEN = "tk_ntfytoken";
+    settings_.channels.GOTIFY_URL = pushes_.gotifyUrl();
+    settings_.channels.GOTIFY_TOKEN = "gotifytoken";
+    settings_.channels.DEER_KEY = "PDUdeerkey";
+    settings_.channels.WXPUSHER_APP_TOKEN = "AT_wxtoken";
+    settings_.channels.WXPUSHER_UIDS = "UID_wxuser";
+    settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + "?token=hooktoken";
   }
 
   RecordedRequest only() {
@@ -36,7 +45,9 @@ class PushFixture : public RunFixture {
     return requests.empty() ? RecordedRequest{} : requests[0];
   }
   void expectNoSecretPrinted() {
-    for (const char* secret : {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123", "sctkey", "botkey"}) {
+    for (const char* secret :
+         {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123", "sctkey", "botkey", "ddtoken", "SECddsecret",
+          "fskey", "fssecret", "ntfytopic", "tk_ntfytoken", "gotifytoken", "PDUdeerkey", "AT_wxtoken", "hooktoken"}) {
       EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
     }
   }

@@ -1,5 +1,7 @@
 #include "testkit/test_world.h"
 
+#include "testkit/environment_map.h"
+
 #include <nlohmann/json.hpp>
 
 namespace morvane::testkit {
@@ -69,5 +71,10 @@ void TestPlatform::rewrite(const httplib::Request& request, httplib::Response& r
 
 TestPushServices::TestPushServices(const sandbox::ServerCertificate& certificate)
     : sandbox::SandboxPushServices(certificate), tap_(server()) {}
+
+push::PushServices TestPushServices::pushServices() const {
+  const std::map<std::string, std::string> variables = environment();
+  return push::pushServicesFromEnvironment(environmentOf(variables));
+}
 
 }  // namespace morvane::testkit

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "push/push_services.h"
 #include "sandbox/platform.h"
 #include "sandbox/push_services.h"
 #include "testkit/wire_tap.h"
@@ -47,6 +48,8 @@ class TestPushServices : public sandbox::SandboxPushServices {
  public:
   explicit TestPushServices(const sandbox::ServerCertificate& certificate = sandbox::throwawayAuthority().trusted);
   WireTap& tap() { return tap_; }
+  // Every channel's base address pointed here, as the program reads them.
+  push::PushServices pushServices() const;
 
  private:
   WireTap tap_;

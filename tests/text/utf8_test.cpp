@@ -33,5 +33,15 @@ TEST(Utf8Test, ValidatesAndCountsCodePoints) {
   }
 }
 
+TEST(Utf8Test, FirstCharactersNeverCutsACharacter) {
+  EXPECT_EQ(firstCharacters("京东开卡", 2), "京东");
+  EXPECT_EQ(firstCharacters("a\xF0\x9F\x98\x80"
+                            "b",
+                            2),
+            "a\xF0\x9F\x98\x80");
+  EXPECT_EQ(firstCharacters("短", 20), "短");
+  EXPECT_EQ(firstCharacters("abc", 0), "");
+}
+
 }  // namespace
 }  // namespace morvane::text

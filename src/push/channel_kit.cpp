@@ -1,0 +1,92 @@
+#include "push/channel_kit.h"
+
+#include <optional>
+
+#include "push/push_services.h"
+#include "text/json.h"
+
+namespace morvane::push {
+namespace {
+
+// Sends; on a transport failure prints its reason and the failure line.
+std::optional<net::HttpResponse> sendOrSay(const PushContext& context, const net::HttpRequest& request) {
+  net::HttpResult result = context.http.send(request);
+  if (!result.response) {
+    context.console.print(result.error);
+    context.console.print("推送失败！");
+  }
+  return std::move(result.response);
+}
+
+// The answer's member, or nullptr after saying that it is not there.
+const text::Json* memberOrSay(const PushContext& context, const std::optional<text::Json>& answer,
+                              const net::HttpResponse& response, std::string_view service, std::string_view member) {
+  const text::Json* found = answer ? text::memberAt(*answer, {member}) : nullptr;
+  if (found == nullptr) {
+    context.console.print(std::string(service) + " 的应答中没有 " + std::string(member) + "（HTTP " +
+                          std::to_string(response.status) + "）");
+    context.console.print("推送失败！");
+  }
+  return found;
+}
+
+}  // namespace
+
+bool missingSetting(const PushContext& context, std::string_view service, std::string_view setting) {
+  context.console.print(std::string(service) + "的 " + std::string(setting) + " 未设置!!\n取消推送");
+  return false;
+}
+
+bool addressUsable(const PushContext& context, const std::string& url, std::string_view setting, Hosting hosting) {
+  if (net::isHttpsAddress(url)) return true;
+  if (hosting == Hosting::SelfHosted && net::isPrivateHttpAddress(url)) {
+    context.console.print(std::string(setting) + " 是内网的 http:// 地址，本次推送未加密传输");
+    return true;
+  }
+  context.console.print(hosting == Hosting::SelfHosted
+                            ? std::string(setting) + " 不是 https:// 地址（http:// 只可用于内网 IP 地址），已拒绝推送"
+                            : *plainAddressRefusal(url, setting));
+  context.console.print("推送失败！");
+  return false;
+}
+
+bool badSetting(const PushContext& context, std::string_view setting, std::string_view reason) {
+  context.console.print(std::string(setting) + " " + std::string(reason));
+  context.console.print("推送失败！");
+  return false;
+}
+
+bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                        std::string_view member, long long success) {
+  const auto response = sendOrSay(context, request);
+  if (!response) return false;
+  const auto answer = text::parseJson(response->body);
+  const text::Json* code = memberOrSay(context, answer, *response, service, member);
+  if (code == nullptr) return false;
+  const bool sent = code->is_number_integer() && code->get<long long>() == success;
+  context.console.print(
+      sent ? "推送成功！" : "推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + code->dump());
+  return sent;
+}
+
+bool acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                           std::string_view member) {
+  const auto response = sendOrSay(context, request);
+  if (!response) return false;
+  const auto answer = text::parseJson(response->body);
+  if (memberOrSay(context, answer, *response, service, member) == nullptr) return false;
+  context.console.print("推送成功！");
+  return true;
+}
+
+bool acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request,
+                                 std::string_view service) {
+  const auto response = sendOrSay(context, request);
+  if (!response) return false;
+  const bool sent = response->status >= 200 && response->status < 300;
+  context.console.print(sent ? "推送成功！"
+                             : "推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status));
+  return sent;
+}
+
+}  // namespace morvane::push

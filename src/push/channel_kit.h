@@ -1,0 +1,36 @@
+// What the channels share: the line for a setting that is missing, the
+// check of an address before anything is sent to it, and the reading of a
+// service's answer. Each prints its outcome as the design's channels do
+// ("推送成功！" / "推送失败！…") and never prints a request's address,
+// headers or body, where tokens and keys travel. Main thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "push/channels.h"
+
+namespace morvane::push {
+
+// "<service>的 <setting> 未设置!!" and "取消推送"; false, for the caller to return.
+bool missingSetting(const PushContext& context, std::string_view service, std::string_view setting);
+
+// Prints a refusal of an address that is neither https nor, for a
+// self-hosted service, plain HTTP to a server on the user's own network;
+// for such a server, says that the push travels unencrypted. True when the
+// address may be used; names the setting, never its value.
+enum class Hosting { Public, SelfHosted };
+bool addressUsable(const PushContext& context, const std::string& url, std::string_view setting, Hosting hosting);
+
+// A setting whose value cannot be used: names it and gives the reason.
+bool badSetting(const PushContext& context, std::string_view setting, std::string_view reason);
+
+// Sends and judges the answer: by a number at `member` equal to `success`;
+// by `member` being present; or by a 2xx status.
+bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                        std::string_view member, long long success);
+bool acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                           std::string_view member);
+bool acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request, std::string_view service);
+
+}  // namespace morvane::push

@@ -1,0 +1,134 @@
+// The user's own webhook: their address, method, headers and body, with
+// "$title" and "$content" put in, each written as its place needs it.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "push/channel_kit.h"
+#include "text/ascii.h"
+#include "text/decimal.h"
+#include "text/lines.h"
+#include "text/percent.h"
+
+namespace morvane::push {
+namespace {
+
+enum class Escape { JsonString, Form, Address, Plain };
+
+std::string escaped(const std::string& value, Escape escape) {
+  switch (escape) {
+    case Escape::JsonString: {
+      const std::string quoted = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return quoted.substr(1, quoted.size() - 2);
+    }
+    case Escape::Form:
+      return text::queryEncode(value);
+    case Escape::Address:
+      return text::percentEncode(value);
+    case Escape::Plain:
+      return value;
+  }
+  return value;
+}
+
+// One pass, so that a "$title" inside the content stays as it is.
+std::string filledIn(std::string_view pattern, const std::string& title, const std::string& content, Escape escape) {
+  std::string out;
+  while (true) {
+    const std::size_t mark = pattern.find('$');
+    out += pattern.substr(0, mark);
+    if (mark == std::string_view::npos) return out;
+    pattern.remove_prefix(mark);
+    if (pattern.starts_with("$title")) {
+      out += escaped(title, escape);
+      pattern.remove_prefix(6);
+    } else if (pattern.starts_with("$content")) {
+      out += escaped(content, escape);
+      pattern.remove_prefix(8);
+    } else {
+      out += '$';
+      pattern.remove_prefix(1);
+    }
+  }
+}
+
+Escape escapeFor(std::string_view contentType) {
+  const std::string type = text::lowerAscii(contentType);
+  if (type.find("json") != std::string::npos) return Escape::JsonString;
+  if (type.find("x-www-form-urlencoded") != std::string::npos) return Escape::Form;
+  return Escape::Plain;
+}
+
+std::string defaultBody(Escape escape) {
+  switch (escape) {
+    case Escape::JsonString:
+      return R"({"title":"$title","content":"$content"})";
+    case Escape::Form:
+      return "title=$title&content=$content";
+    default:
+      return "$title\n\n$content";
+  }
+}
+
+bool isTokenCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// "Name: value" lines; blank lines are skipped. Nullopt when a line is not one.
+std::optional<net::Headers> headerLines(std::string_view text) {
+  net::Headers headers;
+  for (const std::string_view line : text::splitLines(text)) {
+    if (text::trimBlanks(line).empty()) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view name = text::trimBlanks(line.substr(0, colon));
+    if (name.empty() || !std::all_of(name.begin(), name.end(), isTokenCharacter)) return std::nullopt;
+    headers.emplace_back(std::string(name), std::string(text::trimBlanks(line.substr(colon + 1))));
+  }
+  return headers;
+}
+
+bool hasHeader(const net::Headers& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [name](const auto& header) { return text::equalsIgnoringAsciiCase(header.first, name); });
+}
+
+}  // namespace
+
+bool webhook(const PushContext& context, const std::string& title, const std::string& content) {
+  const settings::ChannelSettings& channels = context.settings.channels;
+  context.console.print("\n");
+  if (channels.WEBHOOK_URL.empty()) return missingSetting(context, "Webhook ", "WEBHOOK_URL");
+  context.console.print("Webhook服务启动");
+  const std::string_view method =
+      channels.WEBHOOK_METHOD.empty() ? std::string_view("POST") : text::trimBlanks(channels.WEBHOOK_METHOD);
+  net::HttpRequest request;
+  if (text::equalsIgnoringAsciiCase(method, "get")) {
+    request.method = net::Method::Get;
+  } else if (text::equalsIgnoringAsciiCase(method, "post")) {
+    request.method = net::Method::Post;
+  } else if (text::equalsIgnoringAsciiCase(method, "put")) {
+    request.method = net::Method::Put;
+  } else {
+    return badSetting(context, "WEBHOOK_METHOD", "应为 GET、POST 或 PUT");
+  }
+  auto headers = headerLines(channels.WEBHOOK_HEADERS);
+  if (!headers) return badSetting(context, "WEBHOOK_HEADERS", "每行应为“名称: 值”");
+  request.url = filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
+  if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
+  request.plainHttp = net::PlainHttp::ToPrivateAddresses;
+  if (request.method != net::Method::Get) {
+    const std::string type = channels.WEBHOOK_CONTENT_TYPE.empty() ? "application/json" : channels.WEBHOOK_CONTENT_TYPE;
+    const Escape escape = escapeFor(type);
+    const std::string& pattern = channels.WEBHOOK_BODY.empty() ? defaultBody(escape) : channels.WEBHOOK_BODY;
+    request.body = filledIn(pattern, title, content, escape);
+    if (!hasHeader(*headers, "Content-Type")) headers->emplace_back("Content-Type", type);
+  }
+  request.headers = std::move(*headers);
+  return acceptedWhenStatusIsSuccess(context, request, "Webhook");
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,61 @@
+// WxPusher: a text message to the users and topics the settings name.
+#include <vector>
+
+#include "push/channel_kit.h"
+#include "push/json_body.h"
+#include "text/decimal.h"
+#include "text/utf8.h"
+
+namespace morvane::push {
+namespace {
+
+// The non-empty items of a ";"-separated list, trimmed.
+std::vector<std::string> listItems(std::string_view list) {
+  std::vector<std::string> items;
+  while (true) {
+    const std::size_t end = list.find(';');
+    const std::string_view item = text::trimBlanks(list.substr(0, end));
+    if (!item.empty()) items.emplace_back(item);
+    if (end == std::string_view::npos) return items;
+    list.remove_prefix(end + 1);
+  }
+}
+
+// WeChat shows the first 20 characters of a summary.
+constexpr std::size_t kSummaryCharacters = 20;
+
+}  // namespace
+
+bool wxpusher(const PushContext& context, const std::string& title, const std::string& content) {
+  const settings::ChannelSettings& channels = context.settings.channels;
+  context.console.print("\n");
+  if (channels.WXPUSHER_APP_TOKEN.empty()) return missingSetting(context, "WxPusher ", "WXPUSHER_APP_TOKEN");
+  const std::vector<std::string> uids = listItems(channels.WXPUSHER_UIDS);
+  const std::vector<std::string> topics = listItems(channels.WXPUSHER_TOPIC_IDS);
+  if (uids.empty() && topics.empty())
+    return missingSetting(context, "WxPusher ", "WXPUSHER_UIDS 与 WXPUSHER_TOPIC_IDS");
+  context.console.print("WxPusher服务启动");
+  nlohmann::ordered_json topicIds = nlohmann::ordered_json::array();
+  for (const std::string& topic : topics) {
+    const auto id = text::parseWholeNumber(topic);
+    if (!id || *id <= 0) return badSetting(context, "WXPUSHER_TOPIC_IDS", "应为以 ; 分隔的正整数");
+    topicIds.push_back(*id);
+  }
+  const std::string& base = context.services.wxpusher;
+  if (!addressUsable(context, base, "MORVANE_WXPUSHER_URL", Hosting::Public)) return false;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = base + "/api/send/message";
+  request.headers = {{"Content-Type", "application/json"}};
+  nlohmann::ordered_json body;
+  body["appToken"] = channels.WXPUSHER_APP_TOKEN;
+  body["content"] = title + "\n\n" + content;
+  body["summary"] = text::firstCharacters(title, kSummaryCharacters);
+  body["contentType"] = 1;  // text
+  body["uids"] = uids;
+  body["topicIds"] = topicIds;
+  request.body = spacedJson(body);
+  return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,14 @@
+// Non-ASCII text in a header that takes ASCII only (an ntfy Title, a mail
+// Subject): an RFC 2047 encoded word.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace morvane::text {
+
+// Printable ASCII that holds no "=?" as it is; anything else as
+// "=?UTF-8?B?<Base64>?=".
+std::string headerText(std::string_view utf8);
+
+}  // namespace morvane::text

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "push/channels.h"
+#include "testkit/push_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+class WebhookTest : public testkit::PushFixture {};
+
+// The title and content are put in where "$title" and "$content" stand,
+// escaped for the place: JSON strings, form values, address parts; a
+// "$title" inside the content stays as it is.
+TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
+  struct Case {
+    std::string method, contentType, body, headers, urlTail;
+    std::string sentMethod, query, sentType, sentBody;
+  };
+  const std::string form = "application/x-www-form-urlencoded";
+  const Case cases[] = {
+      {"", "", "", "", "?token=hooktoken", "POST", "token=hooktoken", "application/json",
+       R"({"title":"T \"q\"","content":"C\n京 $title"})"},
+      {"post", form, "msg=$content&t=$title&cost=$5", "", "", "POST", "", form,
+       "msg=C%0A%E4%BA%AC+%24title&t=T+%22q%22&cost=$5"},
+      {"GET", "", "", "", "?title=$title&text=$content", "GET", "title=T%20%22q%22&text=C%0A%E4%BA%AC%20%24title", "",
+       ""},
+      {"PUT", "text/plain; charset=utf-8", "$title: $content", "Authorization: Bearer hooktoken\n\nX-Source: morvane",
+       "", "PUT", "", "text/plain; charset=utf-8", "T \"q\": C\n京 $title"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    pushes_.tap().clearRequests();
+    settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + c.urlTail;
+    settings_.channels.WEBHOOK_METHOD = c.method;
+    settings_.channels.WEBHOOK_CONTENT_TYPE = c.contentType;
+    settings_.channels.WEBHOOK_BODY = c.body;
+    settings_.channels.WEBHOOK_HEADERS = c.headers;
+    EXPECT_TRUE(webhook(pushContext_, "T \"q\"", "C\n京 $title")) << c.sentMethod;
+    const testkit::RecordedRequest request = only();
+    EXPECT_EQ(request.method, c.sentMethod);
+    EXPECT_EQ(request.path, "/webhook/report");
+    EXPECT_EQ(request.rawQuery, c.query);
+    EXPECT_EQ(request.header("Content-Type"), c.sentType);
+    EXPECT_EQ(request.body, c.sentBody);
+    if (!c.headers.empty()) {
+      EXPECT_EQ(request.header("Authorization"), "Bearer hooktoken");
+      EXPECT_EQ(request.header("X-Source"), "morvane");
+    }
+    EXPECT_EQ(printed(), "\n\nWebhook服务启动\n推送成功！\n");
+    expectNoSecretPrinted();
+  }
+}
+
+TEST_F(WebhookTest, BadSettingsAndRefusalsAreSaid) {
+  configureEveryChannel();
+  settings_.channels.WEBHOOK_METHOD = "DELETE";
+  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  settings_.channels.WEBHOOK_METHOD = "";
+  settings_.channels.WEBHOOK_HEADERS = "Authorization: Bearer hooktoken\nno colon here";
+  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+  settings_.channels.WEBHOOK_HEADERS = "";
+  pushes_.tap().setFault(testkit::Fault::ServerError, [](const httplib::Request&) { return true; });
+  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  settings_.channels = {};
+  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  EXPECT_EQ(printed(),
+            "\n\nWebhook服务启动\nWEBHOOK_METHOD 应为 GET、POST 或 PUT\n推送失败！\n"
+            "\n\nWebhook服务启动\nWEBHOOK_HEADERS 每行应为“名称: 值”\n推送失败！\n"
+            "\n\nWebhook服务启动\n推送失败！Webhook 应答 HTTP 503\n"
+            "\n\nWebhook 的 WEBHOOK_URL 未设置!!\n取消推送\n");
+  expectNoSecretPrinted();
+}
+
+}  // namespace
+}  // namespace morvane::push

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "push/channels.h"
+#include "testkit/push_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+class WxPusherTest : public testkit::PushFixture {};
+
+TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
+  configureEveryChannel();
+  settings_.channels.WXPUSHER_UIDS = "UID_a; UID_b;";
+  settings_.channels.WXPUSHER_TOPIC_IDS = "123;456";
+  EXPECT_TRUE(wxpusher(pushContext_, "【Morvane】京东开卡入会汇总报告与明细", "C\n京"));
+  const testkit::RecordedRequest request = only();
+  EXPECT_EQ(request.path, "/api/send/message");
+  EXPECT_EQ(request.header("Content-Type"), "application/json");
+  // The summary is the title's first 20 characters.
+  EXPECT_EQ(
+      request.body,
+      R"({"appToken": "AT_wxtoken", "content": "\u3010Morvane\u3011\u4eac\u4e1c\u5f00\u5361\u5165\u4f1a\u6c47\u603b\u62a5\u544a\u4e0e\u660e\u7ec6\n\nC\n\u4eac", )"
+      R"("summary": "\u3010Morvane\u3011\u4eac\u4e1c\u5f00\u5361\u5165\u4f1a\u6c47\u603b\u62a5\u544a\u4e0e", "contentType": 1, )"
+      R"("uids": ["UID_a", "UID_b"], "topicIds": [123, 456]})");
+  EXPECT_EQ(printed(), "\n\nWxPusher服务启动\n推送成功！\n");
+  expectNoSecretPrinted();
+}
+
+TEST_F(WxPusherTest, MissingReceiversBadTopicsAndRefusalsAreSaid) {
+  configureEveryChannel();
+  settings_.channels.WXPUSHER_UIDS = " ; ";
+  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  settings_.channels.WXPUSHER_TOPIC_IDS = "12;abc";
+  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+  settings_.channels.WXPUSHER_TOPIC_IDS = "12";
+  pushes_.wxpusherAnswer = R"({"code":1001,"msg":"appToken不正确","success":false})";
+  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  EXPECT_EQ(printed(),
+            "\n\nWxPusher 的 WXPUSHER_UIDS 与 WXPUSHER_TOPIC_IDS 未设置!!\n取消推送\n"
+            "\n\nWxPusher服务启动\nWXPUSHER_TOPIC_IDS 应为以 ; 分隔的正整数\n推送失败！\n"
+            "\n\nWxPusher服务启动\n推送失败！WxPusher 的 code 为 1001\n");
+  expectNoSecretPrinted();
+}
+
+}  // namespace
+}  // namespace morvane::push
