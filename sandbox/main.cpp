@@ -120,6 +120,8 @@ int serve(const Options& options, const sigset_t& stopSignals) {
   // Services known only by the user's own address: what to set them to.
   lines += "export MORVANE_SANDBOX_GOTIFY_URL=" + shellQuoted(pushes.gotifyUrl()) + "\n";
   lines += "export MORVANE_SANDBOX_WEBHOOK_URL=" + shellQuoted(pushes.webhookUrl()) + "\n";
+  lines += "export MORVANE_SANDBOX_SMTP_SERVER=" + shellQuoted(pushes.smtpServer()) + "\n";
+  lines += "export MORVANE_SANDBOX_SMTP_PASSWORD=" + shellQuoted(SmtpServer::kPassword) + "\n";
 
   std::cout << "# morvane-sandbox: " << scenarioFile.string() << " (" << scenario.shops.size() << " shops, "
             << scenario.accounts.size() << " accounts), platform " << platform.server().baseUrl() << ", pushes "

@@ -105,7 +105,12 @@ void refuse(httplib::Response& response, int status, const char* answer) {
 
 }  // namespace
 
-SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate) : server_(certificate) {
+SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
+    : server_(certificate), mail_(SmtpMode::ImplicitTls, certificate) {
+  mail_.setListener([this](const SeenMail& mail) {
+    const MailText text = readMail(mail.data);
+    tell({"邮件", text.subject, text.body});
+  });
   const auto answer = [](const std::string* text) {
     return [text](const httplib::Request&, httplib::Response& response) {
       response.set_content(*text, "application/json");

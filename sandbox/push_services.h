@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sandbox/https_server.h"
+#include "sandbox/smtp_server.h"
 
 namespace morvane::sandbox {
 
@@ -30,6 +31,10 @@ class SandboxPushServices {
   // server and a webhook ($title and $content in its query).
   std::string gotifyUrl() const { return server_.baseUrl() + "/gotify"; }
   std::string webhookUrl() const { return server_.baseUrl() + "/webhook/report"; }
+  // The mail server (TLS from the start): SMTP_SERVER, with any SMTP_EMAIL
+  // and SmtpServer::kPassword.
+  std::string smtpServer() const { return mail_.hostPort(); }
+  SmtpServer& mail() { return mail_; }
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);
 
@@ -54,6 +59,7 @@ class SandboxPushServices {
   std::mutex mutex_;
   std::function<void(const SeenPush&)> listener_;  // guarded by mutex_
   HttpsServer server_;
+  SmtpServer mail_;
 };
 
 }  // namespace morvane::sandbox

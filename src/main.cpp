@@ -87,14 +87,14 @@ int main(int argc, char** argv) {
       const settings::Settings channels =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
       notifyMode = push::notifyMode(channels);
-      const push::Pushes testPushes(push::PushContext{channels, pushServices, http, console, clock}, notifyMode);
+      const push::Pushes testPushes(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
       sys::endProcess(run::testPush(testPushes, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = push::notifyMode(startUp->settings);
-    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console, clock}, notifyMode);
+    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console, clock, http}, notifyMode);
     platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
     context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
                                     *files, *pushes, maker});

@@ -5,7 +5,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "sys/system.h"
@@ -180,6 +182,28 @@ void CurlHttpClient::giveBack(void* handle) {
   idleHandles_.push_back(handle);
 }
 
+void CurlHttpClient::verifyPeer(void* handle) {
+  CURL* curl = static_cast<CURL*>(handle);
+  // Verification stays on. Without a file of its own to read, libcurl
+  // leaves the connection's store empty for the shared one; the reset
+  // restores the built-in file and path.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  if (void* store = trustStore()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useSharedTrustStore);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, store);
+  } else if (!options_.caFile.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str());
+  } else if (!options_.caFolder.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, options_.caFolder.c_str());
+  } else if (sys::hasCertificateStore()) {
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+  }
+}
+
 HttpResult CurlHttpClient::send(const HttpRequest& request) {
   // Cookies, tokens and keys travel in addresses, headers and bodies: never
   // in clear.
@@ -209,24 +233,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
-  // Verification stays on. Without a file of its own to read, libcurl
-  // leaves the connection's store empty for the shared one; the reset
-  // restores the built-in file and path.
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  if (void* store = trustStore()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useSharedTrustStore);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, store);
-  } else if (!options_.caFile.empty()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, options_.caFile.c_str());
-  } else if (!options_.caFolder.empty()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(curl, CURLOPT_CAPATH, options_.caFolder.c_str());
-  } else if (sys::hasCertificateStore()) {
-    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-  }
+  verifyPeer(curl);
   // Nothing carries over from one request to the next.
   curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
   curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
@@ -269,6 +276,73 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
+  giveBack(curl);
+  return result;
+}
+
+namespace {
+
+// The message, handed to libcurl piece by piece.
+struct Outgoing {
+  const std::string* text;
+  std::size_t sent = 0;
+};
+
+std::size_t giveMessage(char* buffer, std::size_t size, std::size_t count, void* userData) {
+  auto* outgoing = static_cast<Outgoing*>(userData);
+  const std::size_t bytes = std::min(size * count, outgoing->text->size() - outgoing->sent);
+  std::memcpy(buffer, outgoing->text->data() + outgoing->sent, bytes);
+  outgoing->sent += bytes;
+  return bytes;
+}
+
+}  // namespace
+
+MailResult CurlHttpClient::send(const MailRequest& request) {
+  CURL* curl = static_cast<CURL*>(takeHandle());
+  if (curl == nullptr) return {false, "发送失败：无法创建网络连接"};
+  curl_easy_reset(curl);
+  const bool implicit = request.security == MailSecurity::ImplicitTls;
+  const std::string url = (implicit ? "smtps://" : "smtp://") + request.host;
+  const std::string from = "<" + request.from + ">";
+  curl_slist* recipients = nullptr;
+  for (const std::string& to : request.to) recipients = curl_slist_append(recipients, ("<" + to + ">").c_str());
+  Outgoing outgoing{&request.message};
+  char errorBuffer[CURL_ERROR_SIZE] = "";
+  const double timeout = options_.timeoutOverride.value_or(request.timeoutSeconds);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, implicit ? "smtps" : "smtp");
+  // Encryption is required: without STARTTLS the transfer fails before the
+  // login.
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  verifyPeer(curl);
+  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  if (!options_.nameServers.empty()) curl_easy_setopt(curl, CURLOPT_DNS_SERVERS, options_.nameServers.c_str());
+  if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
+  curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.message.size()));
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, giveMessage);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &outgoing);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+  const CURLcode code = curl_easy_perform(curl);
+  MailResult result;
+  result.sent = code == CURLE_OK;
+  if (!result.sent) {
+    result.error = std::string("发送失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+  }
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+  curl_slist_free_all(recipients);
   giveBack(curl);
   return result;
 }

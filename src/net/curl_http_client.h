@@ -1,4 +1,5 @@
-// The libcurl transport. Handles are pooled and reset between requests, and
+// The libcurl transport, for HTTPS requests and mail. Handles are pooled and
+// reset between requests, and
 // every connection of a client verifies against one trust store parsed at
 // its first request (parsing it costs far more CPU than a TLS handshake, and
 // each parsed copy holds about a megabyte), while nothing else carries over.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "net/http_client.h"
+#include "net/mail_client.h"
 #include "net/trust_store.h"
 
 namespace morvane::net {
@@ -34,7 +36,7 @@ struct TransportOptions {
 // The options a run uses: the trust store found, and the name servers to name.
 TransportOptions transportOptionsFor(const TrustStoreSearch& trust, const std::string& nameServers);
 
-class CurlHttpClient final : public HttpClient {
+class CurlHttpClient final : public HttpClient, public MailClient {
  public:
   explicit CurlHttpClient(TransportOptions options = {});
   ~CurlHttpClient() override;
@@ -42,8 +44,11 @@ class CurlHttpClient final : public HttpClient {
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
   HttpResult send(const HttpRequest& request) override;
+  MailResult send(const MailRequest& request) override;
 
  private:
+  // Certificate verification against the trust store, on a reset handle.
+  void verifyPeer(void* handle);
   void* takeHandle();
   void giveBack(void* handle);
   // The shared trust store (an X509_STORE), or null where there is none to

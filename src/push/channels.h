@@ -8,20 +8,22 @@
 #include "console/clock.h"
 #include "console/console.h"
 #include "net/http_client.h"
+#include "net/mail_client.h"
 #include "push/push_services.h"
 #include "settings/settings.h"
 
 namespace morvane::push {
 
 // What a channel needs: its settings (tokens and keys), the services'
-// addresses, the transport, the console for its outcome and the clock that
-// dates a signature.
+// addresses, the transports, the console for its outcome and the clock that
+// dates a signature or a mail.
 struct PushContext {
   const settings::Settings& settings;
   const PushServices& services;
   net::HttpClient& http;
   console::Console& console;
   const console::Clock& clock;
+  net::MailClient& mail;
 };
 
 bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
@@ -37,5 +39,6 @@ bool gotify(const PushContext& context, const std::string& title, const std::str
 bool pushdeer(const PushContext& context, const std::string& title, const std::string& content);
 bool wxpusher(const PushContext& context, const std::string& title, const std::string& content);
 bool webhook(const PushContext& context, const std::string& title, const std::string& content);
+bool email(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

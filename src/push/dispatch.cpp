@@ -30,7 +30,7 @@ struct Channel {
   Limit (*limit)(const settings::Settings&);
 };
 
-constexpr std::array<Channel, 13> kChannels = {{
+constexpr std::array<Channel, 14> kChannels = {{
     {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot,
      [](const settings::Settings&) { return kDefaultLimit; }},
     {"telegram_bot", "Telegram",
@@ -77,6 +77,8 @@ constexpr std::array<Channel, 13> kChannels = {{
        return s.channels.WEBHOOK_URL.find("$content") != std::string::npos ? Limit{Measure::AddressBytes, 6000}
                                                                            : kDefaultLimit;
      }},
+    {"email", "邮件", [](const settings::Settings& s) { return !s.channels.SMTP_SERVER.empty(); }, email,
+     [](const settings::Settings&) { return kDefaultLimit; }},
 }};
 
 // The parts of one push for a channel: the title and its separating blank

@@ -14,7 +14,7 @@ struct ChannelKey {
   std::string ChannelSettings::*field;
 };
 
-const std::array<ChannelKey, 23> kChannelKeys = {{
+const std::array<ChannelKey, 29> kChannelKeys = {{
     {"serverchan", "PUSH_KEY", &ChannelSettings::PUSH_KEY},
     {"wecom_bot", "QYWX_KEY", &ChannelSettings::QYWX_KEY},
     {"dingtalk", "DD_BOT_TOKEN", &ChannelSettings::DD_BOT_TOKEN},
@@ -38,6 +38,12 @@ const std::array<ChannelKey, 23> kChannelKeys = {{
     {"webhook", "WEBHOOK_CONTENT_TYPE", &ChannelSettings::WEBHOOK_CONTENT_TYPE},
     {"webhook", "WEBHOOK_BODY", &ChannelSettings::WEBHOOK_BODY},
     {"webhook", "WEBHOOK_HEADERS", &ChannelSettings::WEBHOOK_HEADERS},
+    {"smtp", "SMTP_SERVER", &ChannelSettings::SMTP_SERVER},
+    {"smtp", "SMTP_SSL", &ChannelSettings::SMTP_SSL},
+    {"smtp", "SMTP_EMAIL", &ChannelSettings::SMTP_EMAIL},
+    {"smtp", "SMTP_PASSWORD", &ChannelSettings::SMTP_PASSWORD},
+    {"smtp", "SMTP_NAME", &ChannelSettings::SMTP_NAME},
+    {"smtp", "SMTP_EMAIL_TO", &ChannelSettings::SMTP_EMAIL_TO},
 }};
 
 bool knownSection(std::string_view section) {

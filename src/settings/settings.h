@@ -48,6 +48,12 @@ struct ChannelSettings {
   std::string WEBHOOK_CONTENT_TYPE;  // empty: application/json
   std::string WEBHOOK_BODY;          // $title and $content put in; empty: {"title":…,"content":…}
   std::string WEBHOOK_HEADERS;       // "Name: value" lines (secret: they may hold a token)
+  std::string SMTP_SERVER;           // "host:port" of the user's mail server
+  std::string SMTP_SSL;              // true: TLS from the start; false: STARTTLS; empty: by the port (465: TLS)
+  std::string SMTP_EMAIL;            // the sender's address, and the login
+  std::string SMTP_PASSWORD;         // the login's password or authorisation code (secret)
+  std::string SMTP_NAME;             // the sender's name; empty: none
+  std::string SMTP_EMAIL_TO;         // recipients, "," or ";" between them; empty: the sender
 };
 
 struct Settings {

@@ -11,4 +11,9 @@ namespace morvane::text {
 // "=?UTF-8?B?<Base64>?=".
 std::string headerText(std::string_view utf8);
 
+// For a mail header: the same, but text to encode is split into words of at
+// most 75 characters each, between whole characters, on lines of their own
+// (CRLF and a blank between them), as RFC 2047 asks.
+std::string foldedHeaderText(std::string_view utf8);
+
 }  // namespace morvane::text

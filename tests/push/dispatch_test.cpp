@@ -42,9 +42,11 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   channels.GOTIFY_URL = "g";
   channels.NTFY_TOPIC = "n";
   channels.DD_BOT_TOKEN = "d";
-  EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark",
-                                                            "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
-                                                            "ntfy", "gotify", "pushdeer", "wxpusher", "webhook"}));
+  channels.SMTP_SERVER = "smtp.example.com:465";
+  EXPECT_EQ(notifyMode(settings),
+            (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot",
+                                      "dingtalk_bot", "feishu_bot", "ntfy", "gotify", "pushdeer", "wxpusher", "webhook",
+                                      "email"}));
 }
 
 TEST_F(DispatchTest, SendAppendsTheFooterAndFollowsNotifyMode) {
@@ -90,7 +92,7 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
   const std::string report = longReport();
   const auto outcomes = dispatch_.send("【Morvane】", report);
 
-  ASSERT_EQ(outcomes.size(), 13u);
+  ASSERT_EQ(outcomes.size(), 14u);
   for (const PushOutcome& outcome : outcomes) EXPECT_TRUE(outcome.sent) << outcome.channel;
   std::lock_guard lock(mutex);
   const std::map<std::string, std::size_t> atLeast = {

@@ -37,6 +37,10 @@ class PushFixture : public RunFixture {
     settings_.channels.WXPUSHER_APP_TOKEN = "AT_wxtoken";
     settings_.channels.WXPUSHER_UIDS = "UID_wxuser";
     settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + "?token=hooktoken";
+    settings_.channels.SMTP_SERVER = pushes_.smtpServer();
+    settings_.channels.SMTP_SSL = "true";
+    settings_.channels.SMTP_EMAIL = "sender@example.com";
+    settings_.channels.SMTP_PASSWORD = sandbox::SmtpServer::kPassword;
   }
 
   RecordedRequest only() {
@@ -47,7 +51,8 @@ class PushFixture : public RunFixture {
   void expectNoSecretPrinted() {
     for (const char* secret :
          {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123", "sctkey", "botkey", "ddtoken", "SECddsecret",
-          "fskey", "fssecret", "ntfytopic", "tk_ntfytoken", "gotifytoken", "PDUdeerkey", "AT_wxtoken", "hooktoken"}) {
+          "fskey", "fssecret", "ntfytopic", "tk_ntfytoken", "gotifytoken", "PDUdeerkey", "AT_wxtoken", "hooktoken",
+          sandbox::SmtpServer::kPassword}) {
       EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
     }
   }

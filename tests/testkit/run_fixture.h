@@ -74,7 +74,8 @@ class RunParts {
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_{settings_, values_, console_};
   push::PushServices pushServices_;
-  push::PushContext pushContext_{settings_, pushServices_, transport_, console_, clock_};
+  net::CurlHttpClient mail_{trustTestAuthority()};
+  push::PushContext pushContext_{settings_, pushServices_, transport_, console_, clock_, mail_};
   push::Pushes dispatch_{pushContext_, notifyMode_};
   run::MakerAddresses maker_;
   run::RunContext context_{settings_, values_, console_, clock_,    transport_,

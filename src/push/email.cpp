@@ -1,0 +1,75 @@
+// E-mail through the user's own SMTP server, always encrypted.
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "push/channel_kit.h"
+#include "push/mail_message.h"
+#include "settings/flag_words.h"
+#include "text/decimal.h"
+
+namespace morvane::push {
+namespace {
+
+// "host:port": a name or IPv4 address, or an IPv6 one in brackets, and a
+// port; without a port, 465 for TLS from the start and 587 otherwise.
+std::optional<std::pair<std::string, int>> hostAndPort(std::string_view server) {
+  server = text::trimBlanks(server);
+  const auto close = server.rfind(']');
+  const auto colon = server.rfind(':');
+  std::string_view host = server;
+  int port = 0;
+  if (colon != std::string_view::npos && (close == std::string_view::npos || colon > close)) {
+    const auto number = text::parseWholeNumber(server.substr(colon + 1));
+    if (!number || *number < 1 || *number > 65535) return std::nullopt;
+    port = static_cast<int>(*number);
+    host = server.substr(0, colon);
+  }
+  const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+  const auto allowed = [bracketed](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           (bracketed && (c == ':' || c == '[' || c == ']'));
+  };
+  if (host.empty() || !std::all_of(host.begin(), host.end(), allowed)) return std::nullopt;
+  return std::pair{std::string(host), port};
+}
+
+}  // namespace
+
+bool email(const PushContext& context, const std::string& title, const std::string& content) {
+  const settings::ChannelSettings& channels = context.settings.channels;
+  context.console.print("\n");
+  if (channels.SMTP_SERVER.empty()) return missingSetting(context, "邮件", "SMTP_SERVER");
+  if (channels.SMTP_EMAIL.empty()) return missingSetting(context, "邮件", "SMTP_EMAIL");
+  if (channels.SMTP_PASSWORD.empty()) return missingSetting(context, "邮件", "SMTP_PASSWORD");
+  context.console.print("邮件服务启动");
+  const auto server = hostAndPort(channels.SMTP_SERVER);
+  if (!server) return badSetting(context, "SMTP_SERVER", "应为“主机:端口”，如 smtp.qq.com:465");
+  const std::string_view ssl = text::trimBlanks(channels.SMTP_SSL);
+  const std::optional<bool> implicitTls =
+      ssl.empty() ? std::optional<bool>(server->second == 465 || server->second == 0) : settings::readFlagWord(ssl);
+  if (!implicitTls) return badSetting(context, "SMTP_SSL", "应为 true（465 端口的 SSL）或 false（STARTTLS）");
+  const std::string from(text::trimBlanks(channels.SMTP_EMAIL));
+  std::vector<std::string> to = mailAddressList(channels.SMTP_EMAIL_TO);
+  if (to.empty()) to.push_back(from);
+  if (!isPlainMailAddress(from)) return badSetting(context, "SMTP_EMAIL", "不是有效的邮箱地址");
+  for (const std::string& address : to) {
+    if (!isPlainMailAddress(address)) return badSetting(context, "SMTP_EMAIL_TO", "中有无效的邮箱地址");
+  }
+  net::MailRequest request;
+  const int port = server->second != 0 ? server->second : (*implicitTls ? 465 : 587);
+  request.host = server->first + ":" + std::to_string(port);
+  request.security = *implicitTls ? net::MailSecurity::ImplicitTls : net::MailSecurity::StartTls;
+  request.user = from;
+  request.password = channels.SMTP_PASSWORD;
+  request.from = from;
+  request.to = to;
+  request.message = composeMail({channels.SMTP_NAME, from, to, title, content, context.clock.wallNow()});
+  const net::MailResult result = context.mail.send(request);
+  if (!result.sent) context.console.print(result.error);
+  context.console.print(result.sent ? "推送成功！" : "推送失败！");
+  return result.sent;
+}
+
+}  // namespace morvane::push

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "push/channels.h"
+#include "push/mail_message.h"
+#include "sandbox/smtp_server.h"
+#include "testkit/push_fixture.h"
+
+namespace morvane::push {
+namespace {
+
+class EmailTest : public testkit::PushFixture {
+ protected:
+  EmailTest() {
+    // Wednesday 2026-12-16 18:00:05 UTC.
+    clock_.setWallNow(std::chrono::system_clock::time_point(std::chrono::seconds(1797444005)));
+    configureEveryChannel();
+  }
+};
+
+// The message arrives over TLS, from the start or after STARTTLS, with its
+// subject and sender's name as RFC 2047 words and its text in Base64.
+TEST_F(EmailTest, AMessageArrivesWholeOverTlsEitherWay) {
+  sandbox::SmtpServer startTls(sandbox::SmtpMode::StartTls);
+  struct Case {
+    sandbox::SmtpServer* server;
+    std::string ssl;
+  };
+  // Without SMTP_SSL the port decides: 465 alone speaks TLS from the start.
+  const Case cases[] = {{&pushes_.mail(), "true"}, {&startTls, "false"}, {&startTls, ""}};
+  settings_.channels.SMTP_NAME = "Morvane 通知";
+  settings_.channels.SMTP_EMAIL_TO = "a@example.com; b@example.org,";
+  for (const Case& c : cases) {
+    out_.str("");
+    settings_.channels.SMTP_SERVER = c.server->hostPort();
+    settings_.channels.SMTP_SSL = c.ssl;
+    EXPECT_TRUE(email(pushContext_, "【Morvane】京东开卡", "第一行\n第二行")) << printed();
+    EXPECT_EQ(printed(), "\n\n邮件服务启动\n推送成功！\n");
+    ASSERT_FALSE(c.server->mails().empty());
+    const sandbox::SeenMail mail = c.server->mails().back();
+    EXPECT_EQ(mail.user, "sender@example.com");
+    EXPECT_EQ(mail.from, "sender@example.com");
+    EXPECT_EQ(mail.to, (std::vector<std::string>{"a@example.com", "b@example.org"}));
+    EXPECT_EQ(mail.data,
+              "From: =?UTF-8?B?TW9ydmFuZSDpgJrnn6U=?= <sender@example.com>\r\n"
+              "To: a@example.com, b@example.org\r\n"
+              "Subject: =?UTF-8?B?44CQTW9ydmFuZeOAkeS6rOS4nOW8gOWNoQ==?=\r\n"
+              "Date: Wed, 16 Dec 2026 18:00:05 +0000\r\n"
+              "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n"
+              "\r\n"
+              "56ys5LiA6KGMCuesrOS6jOihjA==\r\n");
+    EXPECT_TRUE(c.server->passwordsInClear().empty());
+    expectNoSecretPrinted();
+  }
+}
+
+TEST_F(EmailTest, NeverInClearNeverToAServerThatCannotProveItsName) {
+  sandbox::SmtpServer plainOnly(sandbox::SmtpMode::PlainOnly);
+  sandbox::SmtpServer impostor(sandbox::SmtpMode::ImplicitTls, sandbox::throwawayAuthority().untrusted);
+  for (const sandbox::SmtpServer* server : {&plainOnly, &impostor}) {
+    out_.str("");
+    settings_.channels.SMTP_SERVER = server->hostPort();
+    settings_.channels.SMTP_SSL = server == &plainOnly ? "false" : "true";
+    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_TRUE(server->mails().empty());
+    EXPECT_TRUE(server->passwordsInClear().empty());
+    EXPECT_TRUE(printed().starts_with("\n\n邮件服务启动\n发送失败：")) << printed();
+    EXPECT_TRUE(printed().ends_with("\n推送失败！\n")) << printed();
+    expectNoSecretPrinted();
+  }
+}
+
+TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
+  struct Case {
+    void (*change)(settings::ChannelSettings&);
+    std::string said;
+  };
+  const Case cases[] = {
+      {[](auto& c) { c.SMTP_SERVER = "smtp.example.com:0"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
+      {[](auto& c) { c.SMTP_SERVER = "smtp.example.com/x:465"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
+      {[](auto& c) { c.SMTP_SSL = "maybe"; }, "SMTP_SSL 应为 true（465 端口的 SSL）或 false（STARTTLS）"},
+      {[](auto& c) { c.SMTP_EMAIL = "sender@example.com\r\nBcc: x@evil.example"; }, "SMTP_EMAIL 不是有效的邮箱地址"},
+      {[](auto& c) { c.SMTP_EMAIL_TO = "ok@example.com, <x@evil.example>"; }, "SMTP_EMAIL_TO 中有无效的邮箱地址"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    settings_.channels = {};
+    configureEveryChannel();
+    c.change(settings_.channels);
+    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_EQ(printed(), "\n\n邮件服务启动\n" + c.said + "\n推送失败！\n");
+  }
+  out_.str("");
+  settings_.channels = {};
+  configureEveryChannel();
+  settings_.channels.SMTP_SSL = "true";
+  settings_.channels.SMTP_PASSWORD = "wrong";
+  EXPECT_FALSE(email(pushContext_, "T", "C"));
+  EXPECT_NE(printed().find("发送失败："), std::string::npos) << printed();
+  EXPECT_EQ(printed().find("wrong"), std::string::npos) << printed();
+  out_.str("");
+  settings_.channels = {};
+  EXPECT_FALSE(email(pushContext_, "T", "C"));
+  EXPECT_EQ(printed(), "\n\n邮件的 SMTP_SERVER 未设置!!\n取消推送\n");
+  EXPECT_TRUE(pushes_.mail().mails().empty());
+}
+
+TEST(MailMessageTest, LongSubjectsFoldBetweenCharactersAndDatesAreRfc5322) {
+  const std::string message = composeMail({"",
+                                           "s@example.com",
+                                           {"s@example.com"},
+                                           std::string(20, 'x') + "京东开卡入会汇总报告京东开卡入会汇总报告",
+                                           "",
+                                           std::chrono::system_clock::time_point(std::chrono::seconds(0))});
+  EXPECT_NE(message.find("From: s@example.com\r\n"), std::string::npos) << message;
+  EXPECT_NE(message.find("Date: Thu, 1 Jan 1970 00:00:00 +0000\r\n"), std::string::npos) << message;
+  const auto subject = message.find("Subject: ");
+  const auto end = message.find("\r\nDate:");
+  const std::string folded = message.substr(subject, end - subject);
+  EXPECT_NE(folded.find("?=\r\n =?UTF-8?B?"), std::string::npos) << folded;
+  EXPECT_EQ(sandbox::readMail(message).subject, std::string(20, 'x') + "京东开卡入会汇总报告京东开卡入会汇总报告");
+}
+
+}  // namespace
+}  // namespace morvane::push
