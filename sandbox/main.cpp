@@ -1,9 +1,9 @@
 // morvane-sandbox: the loopback world for trying Morvane without accounts.
 //
-//   morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE]
+//   morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--more-accounts N]
 //
 // Serves the scenario's platform, the maker's notice and published list and
-// the four push services on 127.0.0.1 (free ports, a throwaway certificate
+// every push service on 127.0.0.1 (free ports, a throwaway certificate
 // authority), prints the environment a run needs as shell lines (or writes
 // them to FILE), shows every push that arrives, and stops cleanly on SIGINT,
 // SIGTERM or SIGHUP. Without SCENARIO it plays the demo world installed beside it.
@@ -31,16 +31,20 @@ using namespace morvane::sandbox;
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE]\n"
-    "  SCENARIO         the world to play (default: the demo world installed beside the program)\n"
-    "  --env-file FILE  write the environment a run needs to FILE instead of printing it\n"
-    "  --shop-ids FILE  write the scenario's shop ids to FILE (a shopid.txt for the run)\n";
+    "usage: morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--more-accounts N]\n"
+    "  SCENARIO            the world to play (default: the demo world installed beside the program)\n"
+    "  --env-file FILE     write the environment a run needs to FILE instead of printing it\n"
+    "  --shop-ids FILE     write the scenario's shop ids to FILE (a shopid.txt for the run)\n"
+    "  --more-accounts N   add N accounts (会员1 to 会员N, up to 10000) to the scenario's: a crowd\n"
+    "                      whose run report is long\n";
+constexpr int kMostMoreAccounts = 10000;
 constexpr std::size_t kShownLines = 6;
 
 struct Options {
   std::optional<fs::path> scenario;
   std::optional<fs::path> envFile;
   std::optional<fs::path> shopIdsFile;
+  int moreAccounts = 0;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& problem) {
@@ -53,6 +57,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
         return std::nullopt;
       }
       (arg == "--env-file" ? options.envFile : options.shopIdsFile) = fs::path(argv[++i]);
+    } else if (arg == "--more-accounts") {
+      const std::string count = i + 1 < argc ? argv[++i] : "";
+      const bool digits =
+          !count.empty() && count.size() <= 5 && count.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoi(count) > kMostMoreAccounts) {
+        problem = "--more-accounts needs a number from 0 to " + std::to_string(kMostMoreAccounts);
+        return std::nullopt;
+      }
+      options.moreAccounts = std::stoi(count);
     } else if (arg == "--help" || arg == "-h") {
       problem = "";
       return std::nullopt;
@@ -105,6 +118,10 @@ int serve(const Options& options, const sigset_t& stopSignals) {
   } catch (const ScenarioError& error) {
     std::cerr << "morvane-sandbox: " << error.what() << "\n";
     return 2;
+  }
+
+  for (int i = 1; i <= options.moreAccounts; ++i) {
+    scenario.accounts.push_back({"jd_crowd_" + std::to_string(i), "会员" + std::to_string(i)});
   }
 
   SandboxPlatform platform;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 #include "sys/system.h"
@@ -291,7 +290,7 @@ struct Outgoing {
 std::size_t giveMessage(char* buffer, std::size_t size, std::size_t count, void* userData) {
   auto* outgoing = static_cast<Outgoing*>(userData);
   const std::size_t bytes = std::min(size * count, outgoing->text->size() - outgoing->sent);
-  std::memcpy(buffer, outgoing->text->data() + outgoing->sent, bytes);
+  std::copy_n(outgoing->text->data() + outgoing->sent, bytes, buffer);
   outgoing->sent += bytes;
   return bytes;
 }
