@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "net/mail_client.h"
 #include "platform/endpoints.h"
 #include "push/push_services.h"
 #include "records/progress_record.h"
@@ -57,7 +58,11 @@ struct World {
   records::ProgressRecord record{settings, values, console};
   records::RecordFiles files{settings, values, console};
   push::PushServices pushServices;
-  push::Pushes pushes{{settings, pushServices, http, console}, notifyMode};
+  // No channel is set here: nothing is mailed.
+  struct NoMail final : net::MailClient {
+    net::MailResult send(const net::MailRequest&) override { return {false, "发送失败：没有邮件服务"}; }
+  } mail;
+  push::Pushes pushes{{settings, pushServices, http, console, clock, mail}, notifyMode};
   run::MakerAddresses maker{{"https://maker.example/notice.json"}, {"https://maker.example/shopid.txt"}};
   platform::PlatformClient client{http, endpoints, random, 1772352000000};
   run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};
