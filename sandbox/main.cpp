@@ -104,7 +104,7 @@ void show(const SeenPush& push) {
   out << "[push] " << push.channel << ": " << morvane::text::printable(push.title) << "\n";
   const std::vector<std::string_view> lines = morvane::text::splitLines(push.text);
   for (std::size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
-    out << "       | " << morvane::text::printable(lines[i]) << "\n";
+    out << "       | " << morvane::text::printable(lines[i], morvane::text::Layout::Keep) << "\n";
   }
   if (lines.size() > kShownLines) out << "       | … " << lines.size() - kShownLines << " more lines\n";
   std::cout << out.str() << std::flush;
