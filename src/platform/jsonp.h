@@ -8,11 +8,11 @@
 
 namespace morvane::platform {
 
-// Both cuts find the callback's "(" as the design's rules do, then read the
+// Both cuts find the callback's "(" as the plain rule does, then read the
 // JSON value that follows it, strings and brackets respected, so that a ")"
 // or ");" inside a nickname or card name does not end the cut; the value
 // must be followed by the closing ");" or ")". When it is not (a value never
-// closed, say), the design's rule cuts as it always did.
+// closed, say), the plain rule cuts as it always did.
 
 // Offer query and join result: "jsonp_.*?\((.*?)\);" across lines, any
 // letter case.

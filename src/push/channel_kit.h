@@ -1,6 +1,6 @@
 // What the channels share: the line for a setting that is missing, the
 // check of an address before anything is sent to it, and the reading of a
-// service's answer. Each prints its outcome as the design's channels do
+// service's answer. Each prints its outcome as the first four channels do
 // ("推送成功！" / "推送失败！…") and never prints a request's address,
 // headers or body, where tokens and keys travel. Main thread.
 #pragma once

@@ -12,7 +12,8 @@ namespace morvane::push {
 
 // notify_mode: the channels whose settings are present, in dispatch order;
 // each one of "pushplus", "telegram_bot", "wecom_app", "bark", then the
-// channels beyond the design's: "serverchan", "wecom_bot".
+// later channels: "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
+// "ntfy", "gotify", "pushdeer", "wxpusher", "webhook", "email".
 std::vector<std::string> notifyMode(const settings::Settings& settings);
 
 // What one channel made of a push.

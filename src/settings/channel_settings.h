@@ -1,9 +1,8 @@
-// The settings of the channels beyond the design's four. Each channel has a
-// section of its own in MorvaneConfig.ini ([serverchan], [wecom_bot]), whose
-// keys are the scheduler panels' variable names; the environment's variables
-// of the same names win over the file, as for the design's keys. A file of
-// the design's format, [main] alone, reads exactly as before. Main thread,
-// start-up.
+// The settings of the channels beyond the first four. Each channel has a
+// section of its own in MorvaneConfig.ini ([serverchan], [ntfy], [smtp], …),
+// whose keys are the scheduler panels' variable names; the environment's
+// variables of the same names win over the file, as for the keys of [main].
+// A file of [main] alone reads exactly as before. Main thread, start-up.
 #pragma once
 
 #include <string>

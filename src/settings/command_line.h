@@ -1,4 +1,4 @@
-// The command line. Without an argument the program runs as designed; each
+// The command line. Without an argument the program runs a whole run; each
 // option answers at once: the version, the usage, or a test push through
 // every configured channel.
 #pragma once

@@ -16,9 +16,9 @@ struct EnvironmentKey {
   std::string_view line;                        // printed when taken
   bool printsValue;                             // the value follows the line after a blank
   std::optional<std::string_view> defaultText;  // converted like a value
-  // A panel's name for the design's variable named here, which wins when
+  // A panel's name for the variable named here, which wins when
   // both are given (an empty one counts as not given); empty for the
-  // design's own names.
+  // program's own names.
   std::string_view standsFor = {};
 };
 

@@ -1,7 +1,7 @@
 // The environment step of start-up: variables named like the settings keys
 // override the file's values, in a fixed order, and announce themselves on the
 // console (cookies and tokens without their values). Scheduler panels' names
-// stand in for some (TG_PROXY_HOST, BARK_PUSH), the design's name winning
+// stand in for some (TG_PROXY_HOST, BARK_PUSH), the program's own name winning
 // when both are given, and add a few (TG_PROXY_AUTH, QYWX_ORIGIN). Main
 // thread, start-up.
 #pragma once

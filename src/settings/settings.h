@@ -21,7 +21,7 @@ inline bool isFalse(Flag flag) { return flag == Flag::False; }
 
 inline Flag flagOf(bool value) { return value ? Flag::True : Flag::False; }
 
-// The channels beyond the design's four, each read from a section of its own
+// The channels beyond the first four, each read from a section of its own
 // in MorvaneConfig.ini and from the environment under the scheduler panels'
 // names (channel_settings.h).
 struct ChannelSettings {

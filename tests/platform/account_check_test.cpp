@@ -82,7 +82,7 @@ TEST_F(UserInfoTest, TheAnswerGivesTheNicknameOrNone) {
 // The call as the server receives it.
 class UserInfoCallTest : public testkit::RunFixture {};
 
-TEST_F(UserInfoCallTest, TheUserInfoCallGoesOutAsDesigned) {
+TEST_F(UserInfoCallTest, TheUserInfoCallGoesOutInItsExactForm) {
   const sandbox::PlatformAccount first{"jd_first", "一号"};
   platform_.addAccount(first);
   EXPECT_EQ(getUserInfo(client_, first.cookie()).nickname, "一号");

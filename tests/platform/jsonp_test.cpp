@@ -20,7 +20,7 @@ TEST(JsonpTest, MembershipRuleTakesTheShortestFirstCaptureAcrossLinesInAnyCase) 
       {R"~(jsonp_1({"m":"a);b"});)~", R"~({"m":"a);b"})~"},        // a ");" inside a text stays
       {R"~(jsonp_1({"m":"\");"});)~", R"~({"m":"\");"})~"},        // also after an escaped quote
       {R"~(jsonp_1( {"a":[1,")"]} ); jsonp_2(x);)~", R"~( {"a":[1,")"]} )~"},
-      {R"~(jsonp_1({"m":"a);b");)~", R"~({"m":"a)~"},  // never closed: the design's rule
+      {R"~(jsonp_1({"m":"a);b");)~", R"~({"m":"a)~"},  // never closed: the plain rule
       {R"(jsonp_1("text"); tail();)", R"("text")"},
       {R"(jsonp_1(42);)", "42"},
       {R"(jsonp_1({"a":1}))", std::nullopt},  // no ";"

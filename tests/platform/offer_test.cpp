@@ -156,7 +156,7 @@ TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
   }
 }
 
-TEST_F(OfferTest, TheQueryGoesOutAsDesigned) {
+TEST_F(OfferTest, TheQueryGoesOutInItsExactForm) {
   sandbox::PlatformShop shop;
   shop.rules = Json::array({beanRule(20, 7001)});
   const CardAnswer answer = query(shop);

@@ -27,7 +27,7 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   settings.channels.PUSH_KEY = "s";
   EXPECT_EQ(notifyMode(settings),
             (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot"}));
-  // Each later channel by the setting that makes it, after the design's four.
+  // Each later channel by the setting that makes it, after the first four.
   settings::ChannelSettings& channels = settings.channels;
   channels.WEBHOOK_URL = "w";
   channels.WXPUSHER_APP_TOKEN = "x";

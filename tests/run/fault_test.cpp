@@ -1,7 +1,7 @@
 // Faults of the network on every kind of request the program makes: a
 // platform request (shop page, offer query, join), the maker's notice and the
-// pushes. Each fault is printed as designed, the run goes on where the design
-// goes on, and nothing is joined, counted or recorded that did not happen.
+// pushes. Each fault is printed, the run goes on where it should go on, and
+// nothing is joined, counted or recorded that did not happen.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -127,7 +127,7 @@ TEST_P(PlatformFaultTest, TheFaultyShopIsReportedAndSkippedAndTheNextOneJoined) 
       break;
     case PlatformCall::Join:
       // A join answer without a JSONP piece is passed over without a line,
-      // as designed; a failed request is always printed.
+      // by the rule; a failed request is always printed.
       if (transportFault) {
         EXPECT_EQ(count("入会请求失败：请求失败"), 2u) << printed();
       }

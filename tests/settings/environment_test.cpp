@@ -54,7 +54,7 @@ TEST_F(EnvironmentTest, LongEnoughValuesReplaceSettingsAndAnnounceThemselves) {
   }
 }
 
-TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheDesignsOnes) {
+TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
   struct Case {
     std::map<std::string, std::string> variables;
     std::string proxyHost, proxyAuth, wecomOrigin, barkKey, barkServer;

@@ -179,7 +179,7 @@ class Soak {
     const auto made = static_cast<long long>(platform_.joinsMade());
     // Below all: the offer query goes out with a random account's cookie, and
     // an account already a member makes the shop look joined for the one
-    // whose turn it is, as designed.
+    // whose turn it is, by the rule.
     const long long all = static_cast<long long>(shopCount_) * static_cast<long long>(kPins.size());
     // A kill can cut off the joins in flight: one per worker, or one per
     // account and worker in concurrent mode.
