@@ -28,6 +28,8 @@ std::size_t utf16Units(const std::string& text) {
   return units;
 }
 
+std::size_t bytesOf(const std::string& text) { return text.size(); }
+
 // Telegram and a plain WeCom message carry "title\n\ntext" as one text.
 SeenPush splitMessage(const char* channel, const std::string& message) {
   const auto gap = message.find("\n\n");
@@ -122,21 +124,28 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
       reply(request, response);
     };
   };
+  // A bot whose JSON body carries "title\n\ntext" at one place: past its
+  // limit (in its measure) the refusal, else the answer.
+  const auto textBot = [this, answer](const char* channel, const Json::json_pointer& at,
+                                      std::size_t (*measure)(const std::string&), std::size_t limit,
+                                      const char* refusal, int refusalStatus, const std::string* reply) {
+    return [this, channel, at, measure, limit, refusal, refusalStatus, reply = answer(reply)](
+               const httplib::Request& request, httplib::Response& response) {
+      const Json body = Json::parse(request.body, nullptr, false);
+      const std::string text = body.is_discarded() ? "" : textAt(body, at);
+      if (measure(text) > limit) return refuse(response, refusalStatus, refusal);
+      tell(splitMessage(channel, text));
+      reply(request, response);
+    };
+  };
   // Telegram refuses a message past 4,096 characters (UTF-16 units), WeCom
-  // cuts a text message at 2,048 bytes (refused here, so that a cut shows);
-  // an address past 8 KB is refused by the server itself (414).
-  server_.post("/bot.*/sendMessage", [this, answer](const httplib::Request& request, httplib::Response& response) {
-    const Json body = Json::parse(request.body, nullptr, false);
-    const std::string text = body.is_discarded() ? "" : textAt(body, "/text"_json_pointer);
-    if (utf16Units(text) > kTelegramLimit) {
-      response.status = 400;
-      response.set_content(R"({"ok":false,"error_code":400,"description":"Bad Request: message is too long"})",
-                           "application/json");
-      return;
-    }
-    tell(splitMessage("Telegram", text));
-    answer (&telegramAnswer)(request, response);
-  });
+  // cuts a text message at 2,048 bytes (refused here, so that a cut shows),
+  // DingTalk and Feishu refuse one past 20,000 bytes; an address past 8 KB
+  // is refused by the server itself (414).
+  server_.post("/bot.*/sendMessage",
+               textBot("Telegram", "/text"_json_pointer, utf16Units, kTelegramLimit,
+                       R"({"ok":false,"error_code":400,"description":"Bad Request: message is too long"})", 400,
+                       &telegramAnswer));
   server_.post(
       "/send", seen(&pushplusAnswer, [](const httplib::Request& request) {
         const Json body = Json::parse(request.body, nullptr, false);
@@ -159,33 +168,14 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
                  if (body.is_discarded()) return SeenPush{"ServerChan", "(unreadable message)", ""};
                  return SeenPush{"ServerChan", textAt(body, "/title"_json_pointer), textAt(body, "/desp"_json_pointer)};
                }));
-  server_.post("/cgi-bin/webhook/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
-    const Json body = Json::parse(request.body, nullptr, false);
-    const std::string text = body.is_discarded() ? "" : textAt(body, "/text/content"_json_pointer);
-    if (text.size() > kWeComTextLimit) {
-      response.set_content(R"({"errcode":45002,"errmsg":"content size out of limit"})", "application/json");
-      return;
-    }
-    tell(splitMessage("企业微信机器人", text));
-    answer (&wecomBotAnswer)(request, response);
-  });
-  server_.post("/robot/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
-    const Json body = Json::parse(request.body, nullptr, false);
-    const std::string text = body.is_discarded() ? "" : textAt(body, "/text/content"_json_pointer);
-    if (text.size() > kBotTextLimit) return refuse(response, 200, R"({"errcode":460101,"errmsg":"message too long"})");
-    tell(splitMessage("钉钉机器人", text));
-    answer (&dingtalkAnswer)(request, response);
-  });
+  server_.post("/cgi-bin/webhook/send",
+               textBot("企业微信机器人", "/text/content"_json_pointer, bytesOf, kWeComTextLimit,
+                       R"({"errcode":45002,"errmsg":"content size out of limit"})", 200, &wecomBotAnswer));
+  server_.post("/robot/send", textBot("钉钉机器人", "/text/content"_json_pointer, bytesOf, kBotTextLimit,
+                                      R"({"errcode":460101,"errmsg":"message too long"})", 200, &dingtalkAnswer));
   server_.post("/open-apis/bot/v2/hook/[^/]+",
-               [this, answer](const httplib::Request& request, httplib::Response& response) {
-                 const Json body = Json::parse(request.body, nullptr, false);
-                 const std::string text = body.is_discarded() ? "" : textAt(body, "/content/text"_json_pointer);
-                 if (text.size() > kBotTextLimit) {
-                   return refuse(response, 200, R"({"code":9499,"msg":"request body too large"})");
-                 }
-                 tell(splitMessage("飞书机器人", text));
-                 answer (&feishuAnswer)(request, response);
-               });
+               textBot("飞书机器人", "/content/text"_json_pointer, bytesOf, kBotTextLimit,
+                       R"({"code":9499,"msg":"request body too large"})", 200, &feishuAnswer));
   // ntfy at /ntfy/TOPIC: past 4,096 bytes a message would become an
   // attachment, which this server (like one without attachments) refuses.
   server_.post("/ntfy/[^/]+", [this, answer](const httplib::Request& request, httplib::Response& response) {

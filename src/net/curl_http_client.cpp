@@ -181,7 +181,7 @@ void CurlHttpClient::giveBack(void* handle) {
   idleHandles_.push_back(handle);
 }
 
-void CurlHttpClient::verifyPeer(void* handle) {
+void CurlHttpClient::prepareConnection(void* handle, double timeoutSeconds) {
   CURL* curl = static_cast<CURL*>(handle);
   // Verification stays on. Without a file of its own to read, libcurl
   // leaves the connection's store empty for the shared one; the reset
@@ -201,6 +201,16 @@ void CurlHttpClient::verifyPeer(void* handle) {
   } else if (sys::hasCertificateStore()) {
     curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
   }
+  // Nothing carries over from one request to the next.
+  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // A libcurl without c-ares refuses the option; its resolver then reads the
+  // system's configuration, and a name it cannot find fails the request.
+  if (!options_.nameServers.empty()) curl_easy_setopt(curl, CURLOPT_DNS_SERVERS, options_.nameServers.c_str());
+  const double timeout = options_.timeoutOverride.value_or(timeoutSeconds);
+  if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
 }
 
 HttpResult CurlHttpClient::send(const HttpRequest& request) {
@@ -223,7 +233,6 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   Collected collected;
   collected.limit = options_.maxBodyBytes;
   char errorBuffer[CURL_ERROR_SIZE] = "";
-  const double timeout = options_.timeoutOverride.value_or(request.timeoutSeconds);
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -232,11 +241,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
-  verifyPeer(curl);
-  // Nothing carries over from one request to the next.
-  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  prepareConnection(curl, request.timeoutSeconds);
   // Decode whatever the server compressed; the header itself comes from the
   // caller's list.
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
@@ -244,11 +249,6 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   if (!request.proxy.empty() && !request.proxyCredentials.empty()) {
     curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, request.proxyCredentials.c_str());
   }
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // A libcurl without c-ares refuses the option; its resolver then reads the
-  // system's configuration, and a name it cannot find fails the request.
-  if (!options_.nameServers.empty()) curl_easy_setopt(curl, CURLOPT_DNS_SERVERS, options_.nameServers.c_str());
-  if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -308,21 +308,14 @@ MailResult CurlHttpClient::send(const MailRequest& request) {
   for (const std::string& to : request.to) recipients = curl_slist_append(recipients, ("<" + to + ">").c_str());
   Outgoing outgoing{&request.message};
   char errorBuffer[CURL_ERROR_SIZE] = "";
-  const double timeout = options_.timeoutOverride.value_or(request.timeoutSeconds);
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, implicit ? "smtps" : "smtp");
   // Encryption is required: without STARTTLS the transfer fails before the
   // login.
   curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  verifyPeer(curl);
-  curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  prepareConnection(curl, request.timeoutSeconds);
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (!options_.nameServers.empty()) curl_easy_setopt(curl, CURLOPT_DNS_SERVERS, options_.nameServers.c_str());
-  if (timeout > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::lround(timeout * 1000));
   curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());

@@ -47,8 +47,10 @@ class CurlHttpClient final : public HttpClient, public MailClient {
   MailResult send(const MailRequest& request) override;
 
  private:
-  // Certificate verification against the trust store, on a reset handle.
-  void verifyPeer(void* handle);
+  // What every connection of a reset handle shares: verification against
+  // the trust store, nothing kept from earlier ones, the name servers and
+  // the time limit (or the tests' override).
+  void prepareConnection(void* handle, double timeoutSeconds);
   void* takeHandle();
   void giveBack(void* handle);
   // The shared trust store (an X509_STORE), or null where there is none to

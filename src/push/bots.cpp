@@ -10,10 +10,7 @@ bool serverchan(const PushContext& context, const std::string& title, const std:
   console::Console& out = context.console;
   out.print("\n");
   const std::string& key = context.settings.channels.PUSH_KEY;
-  if (key.empty()) {
-    out.print("ServerChan 的 PUSH_KEY 未设置!!\n取消推送");
-    return false;
-  }
+  if (key.empty()) return missingSetting(context, "ServerChan ", "PUSH_KEY");
   out.print("ServerChan服务启动");
   const std::string url = serverChanUrl(context.services, key);
   if (!addressUsable(context, url, "MORVANE_SERVERCHAN_URL", Hosting::Public)) return false;

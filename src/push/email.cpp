@@ -8,6 +8,7 @@
 #include "push/mail_message.h"
 #include "settings/flag_words.h"
 #include "text/decimal.h"
+#include "text/lines.h"
 
 namespace morvane::push {
 namespace {
@@ -51,7 +52,7 @@ bool email(const PushContext& context, const std::string& title, const std::stri
       ssl.empty() ? std::optional<bool>(server->second == 465 || server->second == 0) : settings::readFlagWord(ssl);
   if (!implicitTls) return badSetting(context, "SMTP_SSL", "应为 true（465 端口的 SSL）或 false（STARTTLS）");
   const std::string from(text::trimBlanks(channels.SMTP_EMAIL));
-  std::vector<std::string> to = mailAddressList(channels.SMTP_EMAIL_TO);
+  std::vector<std::string> to = text::listItems(channels.SMTP_EMAIL_TO, ",;");
   if (to.empty()) to.push_back(from);
   if (!isPlainMailAddress(from)) return badSetting(context, "SMTP_EMAIL", "不是有效的邮箱地址");
   for (const std::string& address : to) {

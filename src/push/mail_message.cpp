@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "text/base64.h"
-#include "text/decimal.h"
 #include "text/encoded_word.h"
 
 namespace morvane::push {
@@ -53,17 +52,6 @@ bool isPlainMailAddress(std::string_view address) {
     const auto byte = static_cast<unsigned char>(c);
     return byte > 0x20 && byte != 0x7F && std::string_view("\"(),:;<>[\\]").find(c) == std::string_view::npos;
   });
-}
-
-std::vector<std::string> mailAddressList(std::string_view list) {
-  std::vector<std::string> addresses;
-  while (true) {
-    const std::size_t end = list.find_first_of(",;");
-    const std::string_view item = text::trimBlanks(list.substr(0, end));
-    if (!item.empty()) addresses.emplace_back(item);
-    if (end == std::string_view::npos) return addresses;
-    list.remove_prefix(end + 1);
-  }
 }
 
 std::string composeMail(const MailParts& parts) {

@@ -27,10 +27,6 @@ std::string composeMail(const MailParts& parts);
 // semicolon or angle bracket.
 bool isPlainMailAddress(std::string_view address);
 
-// The addresses of a list separated by "," or ";", blanks around them left
-// out.
-std::vector<std::string> mailAddressList(std::string_view list);
-
 // "Wed, 16 Dec 2026 18:00:00 +0000".
 std::string mailDate(std::chrono::system_clock::time_point time);
 

@@ -4,22 +4,11 @@
 #include "push/channel_kit.h"
 #include "push/json_body.h"
 #include "text/decimal.h"
+#include "text/lines.h"
 #include "text/utf8.h"
 
 namespace morvane::push {
 namespace {
-
-// The non-empty items of a ";"-separated list, trimmed.
-std::vector<std::string> listItems(std::string_view list) {
-  std::vector<std::string> items;
-  while (true) {
-    const std::size_t end = list.find(';');
-    const std::string_view item = text::trimBlanks(list.substr(0, end));
-    if (!item.empty()) items.emplace_back(item);
-    if (end == std::string_view::npos) return items;
-    list.remove_prefix(end + 1);
-  }
-}
 
 // WeChat shows the first 20 characters of a summary.
 constexpr std::size_t kSummaryCharacters = 20;
@@ -30,8 +19,8 @@ bool wxpusher(const PushContext& context, const std::string& title, const std::s
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.WXPUSHER_APP_TOKEN.empty()) return missingSetting(context, "WxPusher ", "WXPUSHER_APP_TOKEN");
-  const std::vector<std::string> uids = listItems(channels.WXPUSHER_UIDS);
-  const std::vector<std::string> topics = listItems(channels.WXPUSHER_TOPIC_IDS);
+  const std::vector<std::string> uids = text::listItems(channels.WXPUSHER_UIDS, ";");
+  const std::vector<std::string> topics = text::listItems(channels.WXPUSHER_TOPIC_IDS, ";");
   if (uids.empty() && topics.empty())
     return missingSetting(context, "WxPusher ", "WXPUSHER_UIDS 与 WXPUSHER_TOPIC_IDS");
   context.console.print("WxPusher服务启动");

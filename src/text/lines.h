@@ -26,6 +26,10 @@ void forEachLine(std::string_view text, Visit&& visit) {
 
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// The items of a list separated by any of `separators` (the "a;b" of a
+// setting), blanks around each left out, empty items dropped.
+std::vector<std::string> listItems(std::string_view list, std::string_view separators);
+
 // The text with every "\n" written as `lineBreak`.
 std::string withLineBreaks(std::string_view text, std::string_view lineBreak);
 

@@ -26,5 +26,14 @@ TEST(LinesTest, EachBreakKindEndsOneLineAndAFinalBreakGivesAnEmptyLine) {
   for (const Case& c : cases) EXPECT_EQ(splitLines(c.text), c.lines) << c.text;
 }
 
+TEST(LinesTest, ListItemsAreTrimmedAndEmptyOnesDropped) {
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(listItems("", ";"), Items{});
+  EXPECT_EQ(listItems(" ; ;", ";"), Items{});
+  EXPECT_EQ(listItems("UID_a; UID_b;", ";"), (Items{"UID_a", "UID_b"}));
+  EXPECT_EQ(listItems("a@x.com; b@y.org,c@z.net ,", ",;"), (Items{"a@x.com", "b@y.org", "c@z.net"}));
+  EXPECT_EQ(listItems("a,b", ";"), Items{"a,b"});
+}
+
 }  // namespace
 }  // namespace morvane::text
