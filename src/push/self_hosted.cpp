@@ -87,8 +87,7 @@ bool pushdeer(const PushContext& context, const std::string& title, const std::s
   request.method = net::Method::Post;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
   request.url = url;
-  // With its charset named, as servers read a form best.
-  request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body =
       text::queryString({{"pushkey", channels.DEER_KEY}, {"text", title}, {"desp", content}, {"type", "markdown"}});
   return acceptedWhenCodeIs(context, request, "PushDeer", "code", 0);

@@ -35,7 +35,7 @@ TEST_F(SelfHostedTest, NtfyGotifyAndPushDeerSendTheirWire) {
        {{"X-Gotify-Key", "gotifytoken"}}},
       {pushdeer,
        "/message/push",
-       "application/x-www-form-urlencoded; charset=utf-8",
+       "application/x-www-form-urlencoded",
        "pushkey=PDUdeerkey&text=%E4%BA%AC%E4%B8%9C&desp=C%0A%E4%BA%AC&type=markdown",
        "PushDeer服务启动",
        {}},
