@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   const settings::CommandLine line =
       settings::parseCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 0)));
   answerAtOnce(line, console);
+  // Before any other thread: the zone's files may be missing (no tzdata).
+  if (const std::string zone = sys::settleTimeZone(); !zone.empty()) console.print(console::missingZoneLine(zone));
   const std::string startPath = argv[0] != nullptr ? argv[0] : "";
   const net::TrustStoreSearch trust = net::systemTrustStore(sys::environmentVariable);
   if (net::trustStoreMissing(trust)) console.print(net::missingTrustStoreLine(trust));

@@ -1,9 +1,43 @@
 #!/bin/sh
-# Starts Morvane with the variables the scheduler panel hands to this script
-# (JD_COOKIE, the push settings and the rest): some panels give their saved
-# variables only to shell scripts. The program keeps its settings, shop list
-# and records in its own folder, where this script lies beside it.
-case "$0" in
-  */*) cd "${0%/*}" || exit 1 ;;
-esac
-exec ./morvane "$@"
+# Starts Morvane in its own folder, where it keeps its settings, shop list
+# and records, with the variables of whoever starts this file. Two ways:
+#   started  - `sh /path/morvane.sh [OPTION]` (cron, a terminal): $0 names
+#              this file, and the arguments go on to the program;
+#   sourced  - `. morvane.sh` by a scheduler panel's task runner, from
+#              inside a function of its bash: $0 and the arguments are the
+#              runner's own, so bash's BASH_SOURCE names this file and the
+#              arguments go to nobody.
+# Sourced, the runner's shell must stay as it was and go on after this file
+# to record the task's end: so everything happens in a subshell (no cd, no
+# variable left behind), nothing at the top level exits or execs, and the
+# subshell's status, the program's exit code, is the status of this file.
+# Works under bash, busybox ash and dash.
+(
+  self=$0
+  if [ -n "${BASH_SOURCE:-}" ]; then
+    self=$BASH_SOURCE
+    # Sourced: the arguments are the runner's (the file's path, "now", ...).
+    [ "$self" = "$0" ] || set --
+  fi
+  # Through symbolic links to the file itself, relative ones too.
+  while [ -L "$self" ]; do
+    target=$(readlink "$self") || break
+    case "$target" in
+      /*) self=$target ;;
+      *) case "$self" in */*) self=${self%/*}/$target ;; *) self=$target ;; esac ;;
+    esac
+  done
+  case "$self" in
+    */*) folder=${self%/*} ;;
+    *) folder=. ;;
+  esac
+  cd "$folder" 2>/dev/null || { echo "morvane.sh: 无法进入程序所在的文件夹 $folder" >&2; exit 127; }
+  [ -x ./morvane ] || { echo "morvane.sh: $(pwd) 中没有可执行的 morvane 程序" >&2; exit 127; }
+  # The Android terminal has neither TZ nor /etc/localtime: the system's
+  # own zone setting gives local time.
+  if [ -z "${TZ:-}" ] && command -v getprop >/dev/null 2>&1; then
+    zone=$(getprop persist.sys.timezone 2>/dev/null)
+    [ -z "$zone" ] || { TZ=$zone && export TZ; }
+  fi
+  exec ./morvane "$@"
+)

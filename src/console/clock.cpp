@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "sys/signals.h"
+#include "text/printable.h"
 #include "sys/system.h"
 
 namespace morvane::console {
@@ -41,6 +42,11 @@ std::string formatLocalTime(const Clock& clock, const char* pattern) {
 std::string nowtime(const Clock& clock) {
   const std::string time = formatLocalTime(clock, "%Y-%m-%d %H:%M:%S");
   return sys::timeZoneMissing() ? time + " UTC" : time;
+}
+
+std::string missingZoneLine(const std::string& zone) {
+  return "找不到时区 " + text::printable(zone) +
+         " 的时区文件（已查找 TZDIR、/usr/share/zoneinfo、$PREFIX/share/zoneinfo），以下时间均为 UTC 时间";
 }
 
 std::string localDate(const Clock& clock) { return formatLocalTime(clock, "%Y-%m-%d"); }

@@ -45,6 +45,10 @@ std::string formatLocalTime(const Clock& clock, const char* pattern);
 // say which time they hold.
 std::string nowtime(const Clock& clock);
 
+// The line that says a zone named in TZ was found nowhere (its files are
+// missing and it is no built-in fixed zone), so that times are UTC.
+std::string missingZoneLine(const std::string& zone);
+
 // The local date as "%Y-%m-%d".
 std::string localDate(const Clock& clock);
 

@@ -19,8 +19,16 @@ std::string_view lineBreak();
 // Broken-down local time; safe from any thread. Local time follows TZ, then
 // /etc/localtime; without either it is UTC.
 std::tm localTime(std::time_t time);
-// True where local time is UTC for want of a time zone (no TZ, no
-// /etc/localtime); false on Windows, which always has one.
+// Settles local time once, at start-up before any other thread runs: a zone
+// named in TZ is looked for in TZDIR, /usr/share/zoneinfo and
+// $PREFIX/share/zoneinfo, else taken from the built-in fixed zones (see
+// time_zone.h), and TZ is set to what was found. Returns the named zone that
+// was found nowhere (local time is then UTC), or an empty text. Windows keeps
+// its own zone.
+std::string settleTimeZone();
+// True where local time is UTC for want of a time zone (no TZ and no
+// /etc/localtime, or a zone found nowhere); false on Windows, which always
+// has one.
 bool timeZoneMissing();
 
 // The value of an environment variable as UTF-8, or nullopt when absent.

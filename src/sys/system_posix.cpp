@@ -9,6 +9,7 @@
 
 #include "sys/files.h"
 #include "sys/system.h"
+#include "sys/time_zone.h"
 
 namespace morvane::sys {
 
@@ -22,11 +23,23 @@ std::tm localTime(std::time_t time) {
   return result;
 }
 
-bool timeZoneMissing() {
-  const char* zone = std::getenv("TZ");
-  if (zone != nullptr && *zone != '\0') return false;
-  return !fileExists("/etc/localtime");
+namespace {
+
+ZoneChoice zoneOfTheEnvironment() {
+  return chooseZone(environmentVariable("TZ"),
+                    zoneFolders(environmentVariable("TZDIR"), environmentVariable("PREFIX")), isRegularFile);
 }
+
+}  // namespace
+
+std::string settleTimeZone() {
+  const ZoneChoice choice = zoneOfTheEnvironment();
+  if (choice.tz) ::setenv("TZ", choice.tz->c_str(), 1);
+  ::tzset();
+  return choice.missingZone;
+}
+
+bool timeZoneMissing() { return zoneOfTheEnvironment().utc; }
 
 std::optional<std::string> environmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());

@@ -27,6 +27,8 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   return utf8FromWide(value);
 }
 
+std::string settleTimeZone() { return {}; }
+
 bool timeZoneMissing() { return false; }
 
 bool hasCertificateStore() { return true; }
