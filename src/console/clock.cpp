@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "sys/signals.h"
-#include "text/printable.h"
 #include "sys/system.h"
+#include "text/printable.h"
 
 namespace morvane::console {
 std::chrono::system_clock::time_point RealClock::wallNow() const { return std::chrono::system_clock::now(); }

@@ -26,8 +26,8 @@ std::tm localTime(std::time_t time) {
 namespace {
 
 ZoneChoice zoneOfTheEnvironment() {
-  return chooseZone(environmentVariable("TZ"),
-                    zoneFolders(environmentVariable("TZDIR"), environmentVariable("PREFIX")), isRegularFile);
+  return chooseZone(environmentVariable("TZ"), zoneFolders(environmentVariable("TZDIR"), environmentVariable("PREFIX")),
+                    isRegularFile);
 }
 
 }  // namespace

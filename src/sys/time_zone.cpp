@@ -96,7 +96,8 @@ std::optional<std::string> etcGmtRule(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> zoneFolders(const std::optional<std::string>& tzdir, const std::optional<std::string>& prefix) {
+std::vector<std::string> zoneFolders(const std::optional<std::string>& tzdir,
+                                     const std::optional<std::string>& prefix) {
   std::vector<std::string> folders;
   if (tzdir && !tzdir->empty()) folders.push_back(*tzdir);
   folders.emplace_back("/usr/share/zoneinfo");

@@ -34,7 +34,8 @@ TEST(TimeZoneTest, ANamedZoneIsFoundInTheFoldersOrBuiltInOrSaidToBeMissing) {
       {":", {"/etc/localtime"}, unchanged},
       // A name, in the first folder that has it.
       {"Asia/Shanghai", {"/usr/share/zoneinfo/Asia/Shanghai"}, {":/usr/share/zoneinfo/Asia/Shanghai", false, ""}},
-      {"America/New_York", {"/prefix/share/zoneinfo/America/New_York"},
+      {"America/New_York",
+       {"/prefix/share/zoneinfo/America/New_York"},
        {":/prefix/share/zoneinfo/America/New_York", false, ""}},
       {":Europe/Paris", {"/tz/Europe/Paris", "/usr/share/zoneinfo/Europe/Paris"}, {":/tz/Europe/Paris", false, ""}},
       // No file: a zone with one offset all year is built in.
@@ -57,7 +58,8 @@ TEST(TimeZoneTest, ANamedZoneIsFoundInTheFoldersOrBuiltInOrSaidToBeMissing) {
       {"EST", {}, {std::nullopt, true, "EST"}},
   };
   for (const Case& c : cases) {
-    const ZoneChoice choice = chooseZone(c.tz, kFolders, [&](const std::string& path) { return c.files.count(path) > 0; });
+    const ZoneChoice choice =
+        chooseZone(c.tz, kFolders, [&](const std::string& path) { return c.files.count(path) > 0; });
     const std::string label = c.tz.value_or("(unset)");
     EXPECT_EQ(choice.tz, c.expected.tz) << label;
     EXPECT_EQ(choice.utc, c.expected.utc) << label;
