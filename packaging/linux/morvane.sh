@@ -31,12 +31,13 @@
     */*) folder=${self%/*} ;;
     *) folder=. ;;
   esac
-  cd "$folder" 2>/dev/null || { echo "morvane.sh: 无法进入程序所在的文件夹 $folder" >&2; exit 127; }
+  cd "$folder" || { echo "morvane.sh: 无法进入程序所在的文件夹 $folder" >&2; exit 127; }
   [ -x ./morvane ] || { echo "morvane.sh: $(pwd) 中没有可执行的 morvane 程序" >&2; exit 127; }
   # The Android terminal has neither TZ nor /etc/localtime: the system's
   # own zone setting gives local time.
-  if [ -z "${TZ:-}" ] && command -v getprop >/dev/null 2>&1; then
-    zone=$(getprop persist.sys.timezone 2>/dev/null)
+  # (No /dev/null here: a bare root may have none.)
+  if [ -z "${TZ:-}" ] && getprop=$(command -v getprop); then
+    zone=$("$getprop" persist.sys.timezone)
     [ -z "$zone" ] || { TZ=$zone && export TZ; }
   fi
   exec ./morvane "$@"
