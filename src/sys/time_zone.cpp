@@ -132,7 +132,8 @@ ZoneChoice chooseZone(const std::optional<std::string>& tz, const std::vector<st
     return choice;
   }
   for (const std::string& folder : folders) {
-    const std::string path = folder + "/" + name;
+    std::string path = folder;
+    path.append("/").append(name);
     if (isFile(path)) {
       choice.tz = ":" + path;
       return choice;
