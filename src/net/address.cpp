@@ -5,6 +5,7 @@
 
 #include "net/http_client.h"
 #include "text/ascii.h"
+#include "text/printable.h"
 
 namespace morvane::net {
 namespace {
@@ -62,6 +63,16 @@ bool privateIpv6(std::string_view host) {
 }
 
 }  // namespace
+
+std::string shownAddress(std::string_view url) {
+  std::string_view shown = url.substr(0, url.find_first_of("?#"));
+  const std::size_t scheme = shown.find("://");
+  const std::size_t authority = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const std::size_t path = std::min(shown.find('/', authority), shown.size());
+  const std::size_t at = shown.substr(0, path).rfind('@');
+  if (at == std::string_view::npos || at < authority) return text::printable(shown, text::Layout::Drop);
+  return text::printable(std::string(shown.substr(0, authority)).append(shown.substr(at + 1)), text::Layout::Drop);
+}
 
 bool isHttpsAddress(std::string_view url) { return startsWithIgnoringCase(url, "https://"); }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 #include "sys/system.h"
 #include "text/ascii.h"
@@ -136,6 +137,55 @@ std::size_t headBytes(const HttpRequest& request) {
   return bytes;
 }
 
+// A header line break would let a value add header lines of its own.
+bool headersHoldLineBreaks(const Headers& headers) {
+  const auto breaks = [](const std::string& text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+  };
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& header) { return breaks(header.first) || breaks(header.second); });
+}
+
+struct Origin {
+  std::string scheme, host, port;
+};
+
+// The origin of an absolute address as libcurl reads it (the scheme in lower
+// case, the default port filled in); nullopt when it cannot be read.
+std::optional<Origin> originOf(const std::string& url) {
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return std::nullopt;
+  std::optional<Origin> origin;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* parts[3] = {nullptr, nullptr, nullptr};
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      origin = Origin{text::lowerAscii(parts[0]), text::lowerAscii(parts[1]), parts[2]};
+    }
+    for (char* part : parts) curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+// Whether a request to `from` may be sent again to `to`: the same origin,
+// or plain HTTP turned into HTTPS on the same host name.
+bool sameOriginRedirect(const std::string& from, const std::string& to) {
+  const auto a = originOf(from);
+  const auto b = originOf(to);
+  if (!a || !b || a->host != b->host) return false;
+  if (a->scheme == b->scheme) return a->port == b->port;
+  return a->scheme == "http" && b->scheme == "https";
+}
+
+bool isRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The redirects of a same-origin request that are followed, one after another.
+constexpr int kMaxSameOriginRedirects = 10;
+
 }  // namespace
 
 TransportOptions transportOptionsFor(const TrustStoreSearch& trust, const std::string& nameServers) {
@@ -220,6 +270,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   if (plain && !(request.plainHttp == PlainHttp::ToPrivateAddresses && isPrivateHttpAddress(request.url))) {
     return {std::nullopt, "请求失败：地址不是 https:// 地址，已拒绝"};
   }
+  if (headersHoldLineBreaks(request.headers)) return {std::nullopt, "请求失败：请求头含有换行，已拒绝"};
   if (headBytes(request) > kMaxRequestHeadBytes) {
     return {std::nullopt, "请求失败：请求头超过 " + std::to_string(kMaxRequestHeadBytes >> 10) + " KiB，已放弃"};
   }
@@ -227,7 +278,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   if (curl == nullptr) return {std::nullopt, "请求失败：无法创建网络连接"};
   curl_easy_reset(curl);
 
-  const std::string url = text::percentEncodeAddress(request.url);
+  std::string url = text::percentEncodeAddress(request.url);
   const bool withBody = request.method != Method::Get;
   curl_slist* headers = headerList(request.headers, withBody);
   Collected collected;
@@ -238,8 +289,10 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
+  // A same-origin request's redirects are looked at and followed below.
+  const bool anyHttps = request.redirects == Redirects::AnyHttps;
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, anyHttps ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 30L);
   prepareConnection(curl, request.timeoutSeconds);
   // Decode whatever the server compressed; the header itself comes from the
@@ -259,9 +312,36 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
     if (request.method == Method::Put) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
   }
 
-  const CURLcode code = request.cancelled ? performCancellably(curl, request.cancelled) : curl_easy_perform(curl);
+  CURLcode code = CURLE_OK;
+  long refusedRedirect = 0;
+  for (int redirects = 0;; ++redirects) {
+    code = request.cancelled ? performCancellably(curl, request.cancelled) : curl_easy_perform(curl);
+    if (code != CURLE_OK || anyHttps) break;
+    long status = 0;
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    if (!isRedirectStatus(status) || location == nullptr) break;
+    std::string next = location;
+    if (!sameOriginRedirect(url, next) || redirects == kMaxSameOriginRedirects) {
+      refusedRedirect = status;
+      break;
+    }
+    url = std::move(next);
+    collected.body.clear();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, isHttpsAddress(url) ? "https" : "http");
+    // As browsers do: 307 and 308 repeat the request, the others fetch.
+    if (withBody && status != 307 && status != 308) {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+  }
   HttpResult result;
-  if (code == CURLE_OK) {
+  if (refusedRedirect != 0) {
+    result.error = "请求失败：服务器以 HTTP " + std::to_string(refusedRedirect) +
+                   " 转向另一个来源（主机、端口或协议不同）或转向过多，请求未重发";
+  } else if (code == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     result.response = HttpResponse{status, std::move(collected.body)};

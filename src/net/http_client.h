@@ -2,7 +2,9 @@
 // status) or a failure description out. Only https addresses are sent (but
 // for a request that allows plain HTTP to a literal loopback or private
 // address: a server on the user's own network), and redirects are followed
-// only to https addresses. Every request verifies the
+// only to https addresses, and only to the same origin unless the request
+// says otherwise (see Redirects). Header names and values never hold a
+// line break. Every request verifies the
 // server's certificate, opens a fresh connection and TLS session, sends exactly the
 // given headers in the given order (nothing of its own beyond what HTTP/1.1
 // requires: Content-Length for a body, a Host only when none is given),
@@ -27,6 +29,17 @@ enum class PlainHttp { Refused, ToPrivateAddresses };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Where a request may be sent again when its server answers with a redirect.
+enum class Redirects {
+  // Only to the same origin (scheme, host and port), and from plain HTTP to
+  // HTTPS on the same host name at any port; any other redirect fails,
+  // naming its status. Headers that carry tokens and keys, which libcurl
+  // would pass on, never reach another server. Pushes go this way.
+  SameOrigin,
+  // To any https address (the platform's pages, the maker's documents).
+  AnyHttps,
+};
+
 struct HttpRequest {
   Method method = Method::Get;
   // The full address. Characters that may not stand in an address (blanks,
@@ -36,6 +49,7 @@ struct HttpRequest {
   Headers headers;   // sent exactly, in this order
   std::string body;  // POST and PUT only
   PlainHttp plainHttp = PlainHttp::Refused;
+  Redirects redirects = Redirects::SameOrigin;
   double timeoutSeconds = 60;
   std::string proxy;  // "host:port" of an HTTP proxy; empty: none
   // "user:password" for the proxy (Basic); empty: none. Never printed.
@@ -66,6 +80,11 @@ class HttpClient {
 
 // True when the address starts with "https://" (the scheme in any letter case).
 bool isHttpsAddress(std::string_view url);
+
+// The address as a line may show it: without its query and fragment, which
+// may carry a key, and without a user part ("user:password@"), in printable
+// characters.
+std::string shownAddress(std::string_view url);
 
 // True for "http://" and a host that is a literal IPv4 address in
 // 127.0.0.0/8, 10.0.0.0/8, 172.16.0.0/12 or 192.168.0.0/16, or "[::1]" or an

@@ -43,6 +43,7 @@ std::optional<std::string> pinOf(std::string_view segment) {
 
 UserInfo getUserInfo(const PlatformClient& client, const std::string& ck) {
   net::HttpRequest request;
+  request.redirects = net::Redirects::AnyHttps;
   request.url = "https://" + client.endpoints.userInfoHost +
                 "/user_new/info/GetJDUserInfoUnion?orgFlag=JD_PinGou_New&callSource=mainorder&channel=4"
                 "&isHomewhite=0&sceneval=2&sceneval=2&callback=GetJDUserInfoUnion";

@@ -38,6 +38,7 @@ std::optional<std::string> bindWithVender(const PlatformClient& client, const st
   const std::string callback = callbackName(client.random, client.timestamp);
   const std::string email = memberEmail(client.random);
   net::HttpRequest request;
+  request.redirects = net::Redirects::AnyHttps;
   request.url = "https://" + client.endpoints.apiHost +
                 "/client.action?appid=jd_shop_member&functionId=bindWithVender&body=" +
                 joinBody(venderId, shopId, name, email, activityId, channel) +

@@ -110,6 +110,7 @@ std::optional<std::string> getVenderId(const PlatformClient& client, const std::
                                        const net::Headers& headers, std::string& error) {
   static const RE2 rule(R"(venderId: '(\d+)')");
   net::HttpRequest request;
+  request.redirects = net::Redirects::AnyHttps;
   request.url = joinAddress(client.endpoints, shopId);  // the shop page, the id encoded so that it stays one value
   request.headers = headers;
   request.timeoutSeconds = kPlatformTimeoutSeconds;
@@ -128,6 +129,7 @@ std::optional<std::string> getVenderId(const PlatformClient& client, const std::
 
 CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& venderId, const net::Headers& headers) {
   net::HttpRequest request;
+  request.redirects = net::Redirects::AnyHttps;
   request.url = "https://" + client.endpoints.apiHost +
                 "/client.action?appid=jd_shop_member&functionId=getShopOpenCardInfo&body=" + offerBody(venderId) +
                 "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callbackName(client.random, client.timestamp);

@@ -56,6 +56,15 @@ bool badSetting(const PushContext& context, std::string_view setting, std::strin
   return false;
 }
 
+bool headerSettingUsable(const PushContext& context, std::string_view setting, std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+      return badSetting(context, setting, "含有换行等控制字符，不能放入请求头");
+  }
+  return true;
+}
+
 bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
                         std::string_view member, long long success) {
   const auto response = sendOrSay(context, request);

@@ -25,6 +25,11 @@ bool addressUsable(const PushContext& context, const std::string& url, std::stri
 // A setting whose value cannot be used: names it and gives the reason.
 bool badSetting(const PushContext& context, std::string_view setting, std::string_view reason);
 
+// A setting that goes into a header: refused by its name (never its value)
+// when it holds a control character, since a line break would add header
+// lines of the user's text. A tab may stand in a header value.
+bool headerSettingUsable(const PushContext& context, std::string_view setting, std::string_view value);
+
 // Sends and judges the answer: by a number at `member` equal to `success`;
 // by `member` being present; or by a 2xx status.
 bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,

@@ -36,6 +36,7 @@ bool ntfy(const PushContext& context, const std::string& title, const std::strin
   const bool own = !channels.NTFY_URL.empty();
   const std::string base = withoutFinalSlash(own ? channels.NTFY_URL : context.services.ntfy);
   if (!addressUsable(context, base, own ? "NTFY_URL" : "MORVANE_NTFY_URL", Hosting::SelfHosted)) return false;
+  if (!headerSettingUsable(context, "NTFY_TOKEN", channels.NTFY_TOKEN)) return false;
   const auto priority = priorityOf(channels.NTFY_PRIORITY, 3, 1, 5);
   if (!priority) return badSetting(context, "NTFY_PRIORITY", "应为 1 到 5 的整数");
   net::HttpRequest request;
@@ -58,6 +59,7 @@ bool gotify(const PushContext& context, const std::string& title, const std::str
   context.console.print("Gotify服务启动");
   const std::string base = withoutFinalSlash(channels.GOTIFY_URL);
   if (!addressUsable(context, base, "GOTIFY_URL", Hosting::SelfHosted)) return false;
+  if (!headerSettingUsable(context, "GOTIFY_TOKEN", channels.GOTIFY_TOKEN)) return false;
   const auto priority = priorityOf(channels.GOTIFY_PRIORITY, 0, 0, 10);
   if (!priority) return badSetting(context, "GOTIFY_PRIORITY", "应为 0 到 10 的整数");
   net::HttpRequest request;

@@ -117,6 +117,10 @@ bool webhook(const PushContext& context, const std::string& title, const std::st
   }
   auto headers = headerLines(channels.WEBHOOK_HEADERS);
   if (!headers) return badSetting(context, "WEBHOOK_HEADERS", "每行应为“名称: 值”");
+  for (const auto& [name, value] : *headers) {
+    if (!headerSettingUsable(context, "WEBHOOK_HEADERS", value)) return false;
+  }
+  if (!headerSettingUsable(context, "WEBHOOK_CONTENT_TYPE", channels.WEBHOOK_CONTENT_TYPE)) return false;
   request.url = filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
   if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;

@@ -35,6 +35,7 @@ namespace {
 // request fails.
 std::optional<net::HttpResponse> fetchRepeatedly(RunContext& context, const std::string& address) {
   net::HttpRequest request;
+  request.redirects = net::Redirects::AnyHttps;
   request.url = address;
   request.timeoutSeconds = kNoticeTimeoutSeconds;
   // Inside the notice's waiting point an interrupt ends the fetch at once
@@ -51,12 +52,6 @@ std::optional<net::HttpResponse> fetchRepeatedly(RunContext& context, const std:
     if (answer->body.find(kUnavailable) == std::string::npos) break;
   }
   return answer;
-}
-
-// An address as a line may show it: without its query, which a replacing
-// address could use for a key.
-std::string shownAddress(const std::string& address) {
-  return text::printable(address.substr(0, address.find_first_of("?#")), text::Layout::Drop);
 }
 
 // The text of the first address that answers with a success status and a
@@ -76,7 +71,7 @@ std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector
         answer->status >= 200 && answer->status < 300 && answer->body.find(kUnavailable) == std::string::npos;
     last = std::move(answer->body);
     if (usable) {
-      context.console.print(what + "来自 " + shownAddress(address));
+      context.console.print(what + "来自 " + net::shownAddress(address));
       return last;
     }
   }

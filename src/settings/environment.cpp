@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "settings/setting_field.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace morvane::settings {
@@ -48,12 +49,14 @@ const std::array<EnvironmentKey, 21> kEnvironmentKeys = {{
     {"BARK_PUSH", &Settings::BARK, 1, "已获取并使用Env环境 BARK_PUSH", false, std::nullopt, "BARK"},
 }};
 
-// A BARK_PUSH that is a whole "https://host[:port]/key" address (as panels
-// keep it) gives the Bark server and the key apart; one that is no address
-// is the key alone.
+// A Bark setting (BARK or BARK_PUSH, from the file or the environment) that
+// is a whole "https://host[:port]/key" address, as panels keep it, gives
+// the Bark server and the key apart; one that is no address is the key
+// alone. The scheme may be written in any letter case: an address must
+// never travel to the default server as a key.
 void splitBarkAddress(Settings& settings) {
   for (const std::string_view scheme : {"https://", "http://"}) {
-    if (!settings.BARK.starts_with(scheme)) continue;
+    if (!text::equalsIgnoringAsciiCase(std::string_view(settings.BARK).substr(0, scheme.size()), scheme)) continue;
     const std::size_t slash = settings.BARK.find('/', scheme.size());
     std::string key = slash == std::string::npos ? "" : settings.BARK.substr(slash + 1);
     while (key.ends_with('/')) key.pop_back();
@@ -87,11 +90,11 @@ std::optional<std::string> applyEnvironment(Settings& settings, const Environmen
       const Assignment result = assignSetting(settings, key.field, key.name, *value, FlagWords::Environment);
       if (!result.ok) return "环境变量 " + result.text;
       console.print(key.printsValue ? std::string(key.line) + " " + result.text : std::string(key.line));
-      if (key.name == "BARK_PUSH") splitBarkAddress(settings);
     } else if (key.defaultText && isUnsetFalseOrZero(settings, key.field)) {
       assignSetting(settings, key.field, key.name, std::string(*key.defaultText), FlagWords::Environment);
     }
   }
+  splitBarkAddress(settings);
   return std::nullopt;
 }
 

@@ -36,5 +36,20 @@ TEST(AddressTest, OnlyLiteralAddressesOnTheUsersOwnNetworkMayBePlain) {
   for (const auto& [url, plainAllowed] : cases) EXPECT_EQ(isPrivateHttpAddress(url), plainAllowed) << url;
 }
 
+// No user part, password, query or fragment ever reaches a printed line.
+TEST(AddressTest, AShownAddressCarriesNoCredentialsOrQuery) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"https://user:password@mirror.example/notice.json", "https://mirror.example/notice.json"},
+      {"HTTPS://user@mirror.example:8443/a/b", "HTTPS://mirror.example:8443/a/b"},
+      {"https://u:p@ss@mirror.example/x?token=k3y", "https://mirror.example/x"},
+      {"https://mirror.example/path@with-at?key=k3y#frag", "https://mirror.example/path@with-at"},
+      {"https://user:password@mirror.example", "https://mirror.example"},
+      {"https://mirror.example/notice.json", "https://mirror.example/notice.json"},
+      {"user:password@mirror.example/x", "mirror.example/x"},
+      {"https://mirror.example/\x1b[2Jx", "https://mirror.example/\xef\xbf\xbd[2Jx"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(shownAddress(url), shown) << url;
+}
+
 }  // namespace
 }  // namespace morvane::net

@@ -265,6 +265,86 @@ TEST_F(CurlHttpClientTest, SpeaksOnlyHttpsForRequestsAndRedirects) {
   EXPECT_EQ(heard, 1);
 }
 
+// A request that carries a secret header is sent again only to its own
+// origin (and from plain HTTP to HTTPS on the same host): another host, port
+// or scheme never hears it, and the failure names the status.
+TEST_F(CurlHttpClientTest, ARedirectToAnotherOriginIsRefusedUnlessTheRequestAllowsIt) {
+  HttpsServer other;
+  testkit::WireTap otherTap{other};
+  other.post("/x",
+             [](const httplib::Request&, httplib::Response& response) { response.set_content("other", "text/plain"); });
+  other.start();
+  httplib::Server plain;
+  plain.Post("/up", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(server_.baseUrl() + "/echo", 308);
+  });
+  const int plainPort = plain.bind_to_any_port("127.0.0.1");
+  std::thread listening([&] { plain.listen_after_bind(); });
+  const std::string localhost = "https://localhost:" + std::to_string(server_.port());
+  const std::string plainBase = "http://127.0.0.1:" + std::to_string(server_.port());
+  const auto redirect = [&](const std::string& path, const std::string& to, int status) {
+    server_.post(path, [to, status](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(to, status);
+    });
+  };
+  redirect("/to-other-port", other.baseUrl() + "/x", 307);
+  redirect("/to-other-host", localhost + "/echo", 308);
+  redirect("/to-plain", plainBase + "/echo", 307);
+  redirect("/to-same-307", "/echo", 307);
+  redirect("/to-same-303", server_.baseUrl() + "/echo", 303);
+
+  struct Case {
+    std::string url;
+    Redirects redirects;
+    std::optional<std::string> answer;  // nullopt: refused, naming the status
+    std::string status;
+  };
+  const Case cases[] = {
+      {server_.baseUrl() + "/to-other-port", Redirects::SameOrigin, std::nullopt, "307"},
+      {server_.baseUrl() + "/to-other-host", Redirects::SameOrigin, std::nullopt, "308"},
+      {server_.baseUrl() + "/to-plain", Redirects::SameOrigin, std::nullopt, "307"},
+      {server_.baseUrl() + "/to-same-307", Redirects::SameOrigin, "got secret body", ""},
+      {server_.baseUrl() + "/to-same-303", Redirects::SameOrigin, "plain answer", ""},
+      {"http://127.0.0.1:" + std::to_string(plainPort) + "/up", Redirects::SameOrigin, "got secret body", ""},
+      {server_.baseUrl() + "/to-other-port", Redirects::AnyHttps, "other", ""},
+  };
+  for (const Case& c : cases) {
+    otherTap.clearRequests();
+    HttpRequest r;
+    r.method = Method::Post;
+    r.url = c.url;
+    r.plainHttp = PlainHttp::ToPrivateAddresses;
+    r.redirects = c.redirects;
+    r.headers = {{"X-Gotify-Key", "s3cret-key"}};
+    r.body = "secret body";
+    const HttpResult result = client_.send(r);
+    if (c.answer) {
+      ASSERT_TRUE(result.response) << c.url << " " << result.error;
+      EXPECT_EQ(result.response->body, *c.answer) << c.url;
+    } else {
+      EXPECT_FALSE(result.response) << c.url;
+      EXPECT_NE(result.error.find("HTTP " + c.status), std::string::npos) << result.error;
+      EXPECT_EQ(result.error.find("s3cret"), std::string::npos) << result.error;
+      EXPECT_TRUE(otherTap.requests().empty()) << c.url;
+    }
+  }
+  plain.stop();
+  listening.join();
+}
+
+// A header value with a line break would add header lines of its own.
+TEST_F(CurlHttpClientTest, AHeaderWithALineBreakIsNeverSent) {
+  for (const Headers& headers : {Headers{{"X-Gotify-Key", "k3y\r\nX-Injected: 1"}},
+                                 Headers{{"Authorization", "Bearer k3y\n"}}, Headers{{"X-Bad\r\nName", "v"}}}) {
+    tap_.clearRequests();
+    const HttpResult result = client_.send(request("/echo", headers));
+    EXPECT_FALSE(result.response);
+    EXPECT_NE(result.error.find("换行"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("k3y"), std::string::npos) << result.error;
+    EXPECT_TRUE(tap_.requests().empty());
+  }
+}
+
 TEST_F(CurlHttpClientTest, APutCarriesItsBody) {
   server_.put("/echo", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content("put " + request.body, "application/x-test");

@@ -111,6 +111,35 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
             "\n\nPushDeer 的 DEER_KEY 未设置!!\n取消推送\n");
 }
 
+// A setting that goes into a header and holds a line break (or any control
+// character) would add header lines of its own: it is refused by its name,
+// without its value, and nothing is sent.
+TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
+  struct Case {
+    bool (*channel)(const PushContext&, const std::string&, const std::string&);
+    std::string settings::ChannelSettings::*setting;
+    std::string name, value, started;
+  };
+  const Case cases[] = {
+      {ntfy, &settings::ChannelSettings::NTFY_TOKEN, "NTFY_TOKEN", "tk_k3y\r\nX-Injected: 1", "ntfy服务启动"},
+      {gotify, &settings::ChannelSettings::GOTIFY_TOKEN, "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
+      {webhook, &settings::ChannelSettings::WEBHOOK_HEADERS, "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1",
+       "Webhook服务启动"},
+      {webhook, &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE",
+       "application/json\x01k3y", "Webhook服务启动"},
+  };
+  for (const Case& c : cases) {
+    settings_.channels = {};
+    configureEveryChannel();
+    settings_.channels.*c.setting = c.value;
+    out_.str("");
+    pushes_.tap().clearRequests();
+    EXPECT_FALSE(c.channel(pushContext_, "T", "C")) << c.name;
+    EXPECT_TRUE(pushes_.tap().requests().empty()) << c.name;
+    EXPECT_EQ(printed(), "\n\n" + c.started + "\n" + c.name + " 含有换行等控制字符，不能放入请求头\n推送失败！\n");
+  }
+}
+
 // A server on the user's own network may be spoken to in clear, and says
 // so; any other plain address is refused by the name of its setting.
 TEST_F(SelfHostedTest, PlainHttpGoesOnlyToAServerOnTheUsersOwnNetwork) {

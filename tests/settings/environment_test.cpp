@@ -93,6 +93,23 @@ TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
        "http://bark.example",
        "已获取并使用Env环境 BARK_PUSH\n"},
       {{{"BARK", "k1"}, {"BARK_PUSH", "https://bark.example/k2"}}, "", "", "", "k1", "", "已获取并使用Env环境 BARK\n"},
+      // The scheme in any letter case, and a whole address in BARK too:
+      // never a key for the default server.
+      {{{"BARK_PUSH", "HTTPS://bark.example/k3y"}},
+       "",
+       "",
+       "",
+       "k3y",
+       "HTTPS://bark.example",
+       "已获取并使用Env环境 BARK_PUSH\n"},
+      {{{"BARK", "https://bark.example/k1"}}, "", "", "", "k1", "https://bark.example", "已获取并使用Env环境 BARK\n"},
+      {{{"BARK", "Http://192.168.1.2:8080/k1/"}},
+       "",
+       "",
+       "",
+       "k1",
+       "Http://192.168.1.2:8080",
+       "已获取并使用Env环境 BARK\n"},
   };
   for (const Case& c : cases) {
     settings_ = Settings{};
@@ -107,6 +124,14 @@ TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
     EXPECT_EQ(out_.str(), c.printed) << name;
     for (const char* secret : {"s3cret", "k3y", "k1", "k2"}) EXPECT_EQ(out_.str().find(secret), std::string::npos);
   }
+}
+
+// BARK as MorvaneConfig.ini left it, with no variable set.
+TEST_F(EnvironmentTest, AWholeBarkAddressFromTheFileIsSplitToo) {
+  settings_.BARK = "hTTps://bark.example:8443/k3y";
+  EXPECT_EQ(apply({}), std::nullopt);
+  EXPECT_EQ(settings_.BARK, "k3y");
+  EXPECT_EQ(settings_.BARK_URL, "hTTps://bark.example:8443");
 }
 
 TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) {
