@@ -125,8 +125,8 @@ TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
       {gotify, &settings::ChannelSettings::GOTIFY_TOKEN, "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
       {webhook, &settings::ChannelSettings::WEBHOOK_HEADERS, "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1",
        "Webhook服务启动"},
-      {webhook, &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE",
-       "application/json\x01k3y", "Webhook服务启动"},
+      {webhook, &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE", "application/json\x01k3y",
+       "Webhook服务启动"},
   };
   for (const Case& c : cases) {
     settings_.channels = {};
