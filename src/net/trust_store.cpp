@@ -24,7 +24,8 @@ constexpr const char* kFolders[] = {"/etc/ssl/certs", "/system/etc/security/cace
 }  // namespace
 
 bool pathIsThere(const std::string& path, PathKind kind) {
-  return kind == PathKind::File ? sys::isRegularFile(path) : sys::isFolder(path);
+  // An empty or unreadable bundle must not block a good one further down.
+  return kind == PathKind::File ? sys::isReadableNonEmptyFile(path) : sys::isFolder(path);
 }
 
 TrustStoreSearch findTrustStore(const sys::EnvironmentLookup& lookup, const PathProbe& isThere) {

@@ -24,7 +24,8 @@ enum class PathKind { File, Folder };
 // True when `path` is there as that kind of thing.
 using PathProbe = std::function<bool(const std::string& path, PathKind kind)>;
 
-// The probe over the file system.
+// The probe over the file system: a file counts when it is a regular file
+// that holds something and can be read.
 bool pathIsThere(const std::string& path, PathKind kind);
 
 // SSL_CERT_FILE when set, as it stands; else SSL_CERT_DIR; else the first of

@@ -16,7 +16,8 @@ class FileLock {
     Failed,  // the lock file could not be made or locked (why in error())
   };
 
-  // Creates the file when it does not exist yet, then locks it.
+  // Creates the file when it does not exist yet, then locks it. A symbolic
+  // link at `path` is not followed (POSIX): the lock then fails.
   explicit FileLock(const std::string& path);
   ~FileLock();
   FileLock(FileLock&& other) noexcept;

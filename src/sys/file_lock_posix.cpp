@@ -11,7 +11,9 @@
 namespace morvane::sys {
 
 FileLock::FileLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  // A link there is refused: following it would create or lock whatever
+  // file it points at.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     error_ = describeFileError("无法打开", path, errno);
     return;

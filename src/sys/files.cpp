@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <fstream>
 #include <system_error>
 
 namespace morvane::sys {
@@ -35,6 +36,15 @@ bool isRegularFile(const std::string& path) {
 bool isFolder(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::is_directory(pathFromUtf8(path), ignored);
+}
+
+bool isReadableNonEmptyFile(const std::string& path) {
+  const std::filesystem::path file = pathFromUtf8(path);
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(file, failed) || std::filesystem::file_size(file, failed) == 0 || failed) {
+    return false;
+  }
+  return std::ifstream(file, std::ios::binary).is_open();
 }
 
 std::string describeReadRefusal(const std::string& path, ReadFault fault, std::uintmax_t maxBytes) {

@@ -25,6 +25,9 @@ bool fileExists(const std::string& path);
 // What is at `path`, links followed: a regular file; a folder.
 bool isRegularFile(const std::string& path);
 bool isFolder(const std::string& path);
+// A regular file, links followed, that holds something and can be opened
+// for reading.
+bool isReadableNonEmptyFile(const std::string& path);
 
 // Why a read failed, for the callers that treat the causes apart.
 enum class ReadFault {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/temp_dir.h"
+
 namespace morvane::net {
 namespace {
 
@@ -80,6 +82,20 @@ TEST(TrustStoreTest, TheFirstPlaceThatHoldsOneServes) {
     EXPECT_EQ(search.folder, c.folder) << c.what;
     EXPECT_TRUE(search.found()) << c.what;
   }
+}
+
+// An empty bundle (a failed update leaves one) or a folder under a bundle's
+// name is no bundle, so that a good one further down the list serves.
+TEST(TrustStoreTest, OnlyANonEmptyReadableFileCountsAsABundle) {
+  testkit::TempDir dir;
+  dir.write("empty.pem", "");
+  dir.write("bundle.pem", "-----BEGIN CERTIFICATE-----\n");
+  std::filesystem::create_directory(dir.path() / "folder.pem");
+  EXPECT_FALSE(pathIsThere(dir.pwd() + "empty.pem", PathKind::File));
+  EXPECT_FALSE(pathIsThere(dir.pwd() + "missing.pem", PathKind::File));
+  EXPECT_FALSE(pathIsThere(dir.pwd() + "folder.pem", PathKind::File));
+  EXPECT_TRUE(pathIsThere(dir.pwd() + "bundle.pem", PathKind::File));
+  EXPECT_TRUE(pathIsThere(dir.pwd() + "folder.pem", PathKind::Folder));
 }
 
 TEST(TrustStoreTest, ASearchThatFindsNothingNamesEveryPlaceItTriedAndSslCertFile) {

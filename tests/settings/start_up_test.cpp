@@ -79,6 +79,21 @@ TEST_F(StartUpTest, ASecondRunInTheSameFolderEndsAtOnceWithCodeFive) {
   EXPECT_EQ(run().folderLock->state(), sys::FileLock::State::Held);
 }
 
+#ifndef _WIN32
+// A link in the lock's place would make the lock create or hold the file it
+// points at: the lock fails with the usual line, and the target stays absent.
+TEST_F(StartUpTest, ALinkInTheLocksPlaceIsNotFollowed) {
+  env_ = {{"JD_COOKIE", "pt_key=k;pt_pin=p;"}, {"openCardBean", "5"}, {"sleepNum", "0"}};
+  std::filesystem::create_directory(dir_.path() / "log");
+  std::filesystem::create_symlink(dir_.path() / "elsewhere", dir_.path() / "log" / "morvane.lock");
+  const StartUp result = run();
+  EXPECT_EQ(result.folderLock->state(), sys::FileLock::State::Failed);
+  EXPECT_FALSE(dir_.exists("elsewhere"));
+  EXPECT_NE(out_.str().find("无法锁定本文件夹，无法防止两次运行重叠：无法打开 "), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("log/morvane.lock"), std::string::npos) << out_.str();
+}
+#endif
+
 TEST_F(StartUpTest, TemporariesLeftByAnEndedProcessAreClearedAtStart) {
   dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE=\nopenCardBean=5\nsleepNum=1\n");
   std::filesystem::create_directory(dir_.path() / "log");
