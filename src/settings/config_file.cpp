@@ -56,24 +56,27 @@ IniReading readAsUtf8(const std::string& path, bool& refused) {
   return parseIni(*bytes);
 }
 
-// The fallback after a failed first reading: rewrite without a byte-order
-// mark and read again as UTF-8, then as GBK. The file holds every account's
-// cookie, so it is rewritten only when a mark goes, in place of the link's
-// target when it is a link, keeping its owner and permissions. A file that is
-// not UTF-8 (what a Chinese Windows editor saves) is read as GBK and never
-// rewritten: a rewrite as UTF-8 text would lose it.
-IniReading rewriteAndReadAgain(const std::string& path) {
+// The fallback after a failed first reading: drop a byte-order mark and
+// read again as UTF-8, then as GBK. The file holds every account's cookie,
+// so it is rewritten only when a mark goes from a UTF-8 file, in place of the
+// link's target when it is a link, keeping its owner and permissions; a
+// rewrite that fails (a read-only folder, a full disk) is said in `notes` and
+// costs nothing. A file that is not UTF-8 (what a Chinese Windows editor
+// saves) is read as GBK and never rewritten: a rewrite as UTF-8 text would
+// lose it.
+IniReading rewriteAndReadAgain(const std::string& path, std::vector<std::string>& notes) {
   std::string error;
   auto bytes = sys::readFile(path, error, kMaxConfigBytes);
   if (!bytes) return {std::nullopt, error};
+  const bool marked = bytes->starts_with(text::kUtf8Bom);
+  if (marked) bytes->erase(0, text::kUtf8Bom.size());
   if (!text::isValidUtf8(*bytes)) {
     const auto asGbk = text::gbkToUtf8(*bytes);
     if (!asGbk) return {std::nullopt, "文件既不是有效的 UTF-8 文本，也不是有效的 GBK 文本"};
     return parseIni(*asGbk);
   }
-  if (bytes->starts_with(text::kUtf8Bom)) {
-    bytes->erase(0, text::kUtf8Bom.size());
-    if (!sys::replaceFile(path, *bytes, error)) return {std::nullopt, error};
+  if (marked && !sys::replaceFile(path, *bytes, error)) {
+    notes.push_back("无法去掉 MorvaneConfig.ini 开头的 BOM（" + error + "），本次照常读取");
   }
 
   IniReading again = parseIni(*bytes);
@@ -98,8 +101,10 @@ std::optional<std::string> takeKey(const IniDocument& document, const FileKey& k
 std::optional<std::string> readConfigFile(const std::string& path, Settings& settings,
                                           std::vector<std::string>* notes) {
   bool refused = false;
+  std::vector<std::string> fileNotes;
   IniReading reading = readAsUtf8(path, refused);
-  if (!reading.document && !refused) reading = rewriteAndReadAgain(path);
+  if (!reading.document && !refused) reading = rewriteAndReadAgain(path, fileNotes);
+  if (notes != nullptr) notes->insert(notes->end(), fileNotes.begin(), fileNotes.end());
   if (!reading.document) return reading.error;
   std::vector<std::string> channelNotes;
   readChannelSections(*reading.document, settings.channels, channelNotes);

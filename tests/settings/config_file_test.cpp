@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "testkit/temp_dir.h"
+#ifndef _WIN32
+#include "testkit/full_disk.h"
+#endif
 
 namespace morvane::settings {
 namespace {
@@ -153,6 +156,37 @@ TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
   EXPECT_EQ(read(withCrLf), std::nullopt);
   EXPECT_EQ(settings_.BARK, "barkkey");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), withCrLf.substr(3));  // only the mark is gone
+}
+
+#ifndef _WIN32
+// A folder that cannot be written (a panel's read-only mount, a full disk)
+// keeps the mark; the settings are read all the same, and the failed
+// rewrite is one note.
+TEST_F(ConfigFileTest, AFailedRewriteOfTheMarkNeverCostsTheSettings) {
+  const std::string marked = "\xEF\xBB\xBF" + kFullFile;
+  dir_.write("MorvaneConfig.ini", marked);
+  std::vector<std::string> notes;
+  {
+    const testkit::FullDisk full(16);
+    EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
+  }
+  EXPECT_EQ(settings_.JD_COOKIE, "pt_key=AAA=;pt_pin=jd_a;&pt_key=BBB;pt_pin=jd_b;");
+  EXPECT_EQ(settings_.BARK, "barkkey");
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].starts_with("无法去掉 MorvaneConfig.ini 开头的 BOM")) << notes[0];
+  EXPECT_EQ(notes[0].find("pt_key"), std::string::npos);
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), marked);
+}
+#endif
+
+// A GBK file that a Windows editor saved with a mark: the mark goes in
+// memory, the rest reads as GBK, and the file stays as it was.
+TEST_F(ConfigFileTest, AGbkFileWithAMarkIsReadAsGbk) {
+  const std::string gbk =
+      "\xEF\xBB\xBF# \xB2\xE2\xCA\xD4\n" + without(kFullFile, "BARK = barkkey\n") + "BARK = \xB2\xE2\xCA\xD4\n";
+  EXPECT_EQ(read(gbk), std::nullopt);
+  EXPECT_EQ(settings_.BARK, "\xE6\xB5\x8B\xE8\xAF\x95");
+  EXPECT_EQ(dir_.read("MorvaneConfig.ini"), gbk);
 }
 
 TEST_F(ConfigFileTest, TheRewriteKeepsTheFilesProtectionAndItsLink) {
