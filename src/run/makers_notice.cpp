@@ -4,6 +4,7 @@
 #include "sys/signals.h"
 #include "text/json.h"
 #include "text/printable.h"
+#include "text/utf8.h"
 
 namespace morvane::run {
 namespace {
@@ -18,11 +19,21 @@ constexpr char kUnavailable[] = "该内容无法显示";
   console::exitAfter(console::ExitCode::MakerStopped, kFailureSeconds);
 }
 
-// A text of the notice as it may be shown: its line breaks and tabs stay,
-// other control characters do not reach the console or a push.
-std::optional<std::string> noticeText(const text::Json& notice, const char* name) {
-  const auto member = text::textMember(notice, name);
+// Far above any real text of the notice: the footer goes into every push,
+// and a longer one would split each into many parts.
+constexpr std::size_t kMaxNoticeCharacters = 4096;
+
+// A text of the notice as it may be shown: at most kMaxNoticeCharacters (a
+// longer one is cut, saying so), its line breaks and tabs kept, other
+// control characters kept from the console and the pushes.
+std::optional<std::string> noticeText(RunContext& context, const text::Json& notice, const char* name) {
+  auto member = text::textMember(notice, name);
   if (!member) return std::nullopt;
+  if (text::countCodePoints(*member) > kMaxNoticeCharacters) {
+    member = std::string(text::firstCharacters(*member, kMaxNoticeCharacters));
+    context.console.print("公告的 " + std::string(name) + " 超过 " + std::to_string(kMaxNoticeCharacters) +
+                          " 个字符，只取前 " + std::to_string(kMaxNoticeCharacters) + " 个");
+  }
   return text::printable(*member, text::Layout::Keep);
 }
 
@@ -90,13 +101,13 @@ void isUpdate(RunContext& context) {
   const auto notice = text ? text::parseJson(*text) : std::nullopt;
   if (!notice || !notice->is_object()) noticeFailed(context);
   const auto isEnable = text::numberMember(*notice, "isEnable");
-  const auto version = noticeText(*notice, "version");
-  const auto info = noticeText(*notice, "info");
-  const auto readme1 = noticeText(*notice, "readme1");
-  const auto readme2 = noticeText(*notice, "readme2");
-  const auto readme3 = noticeText(*notice, "readme3");
-  const auto m = noticeText(*notice, "m");
-  const auto footer = noticeText(*notice, "footer");
+  const auto version = noticeText(context, *notice, "version");
+  const auto info = noticeText(context, *notice, "info");
+  const auto readme1 = noticeText(context, *notice, "readme1");
+  const auto readme2 = noticeText(context, *notice, "readme2");
+  const auto readme3 = noticeText(context, *notice, "readme3");
+  const auto m = noticeText(context, *notice, "m");
+  const auto footer = noticeText(context, *notice, "footer");
   const auto s = text::numberMember(*notice, "s");
   if (!isEnable || !version || !info || !readme1 || !readme2 || !readme3 || !m || !footer || !s) {
     noticeFailed(context);

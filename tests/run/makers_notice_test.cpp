@@ -8,6 +8,7 @@
 
 #include "sys/signals.h"
 #include "testkit/run_fixture.h"
+#include "text/utf8.h"
 
 namespace morvane::run {
 namespace {
@@ -67,6 +68,18 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
   EXPECT_EQ(printed(), from_ + "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r +
                            "欢迎 Morvane！\n");
   EXPECT_EQ(dispatch_.footer(), "尾" + r + "[5m注");
+}
+
+// A footer far longer than any real one would go into every push and split
+// each into hundreds of parts: it is cut, and a line says so.
+TEST_F(MakersNoticeTest, AFooterWithoutABoundIsCut) {
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "尾注\n";
+  setNotice(noticeWith({{"footer", huge}}));
+  isUpdate(context_);
+  EXPECT_EQ(dispatch_.footer(), huge.substr(0, 4096 / 3 * 7 + 3));  // 1365 "尾注\n" and one more "尾"
+  EXPECT_EQ(text::countCodePoints(dispatch_.footer()), 4096u);
+  EXPECT_EQ(printed(), from_ + "公告的 footer 超过 4096 个字符，只取前 4096 个\n欢迎使用 Morvane！\n");
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
