@@ -3,6 +3,7 @@
 #include <span>
 
 #include "text/base64.h"
+#include "text/lines.h"
 
 namespace morvane::run {
 namespace {
@@ -28,8 +29,10 @@ MakerAddresses makerAddressesFromEnvironment(const sys::EnvironmentLookup& looku
   std::string shopList;
   sys::overrideFromEnvironment(lookup, "MORVANE_NOTICE_URL", notice);
   sys::overrideFromEnvironment(lookup, "MORVANE_SHOPLIST_URL", shopList);
-  if (!notice.empty()) addresses.noticeOverride = {notice};
-  if (!shopList.empty()) addresses.shopListOverride = {shopList};
+  // Each may name several addresses (a user's own mirrors), separated by
+  // blanks or commas, tried in order.
+  addresses.noticeOverride = text::listItems(notice, " \t,");
+  addresses.shopListOverride = text::listItems(shopList, " \t,");
   return addresses;
 }
 

@@ -3,7 +3,8 @@
 // (the raw-file host is often unreachable where most users are). The
 // built-in addresses are stored as Base64 text of the full address and
 // decoded just before a request; MORVANE_NOTICE_URL and MORVANE_SHOPLIST_URL
-// each replace a whole list.
+// each replace a whole list with theirs (addresses separated by blanks or
+// commas).
 #pragma once
 
 #include <string>
