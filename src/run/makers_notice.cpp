@@ -1,8 +1,12 @@
 #include "run/makers_notice.h"
 
+#include <functional>
+
 #include "console/exit_request.h"
 #include "sys/signals.h"
+#include "text/decimal.h"
 #include "text/json.h"
+#include "text/lines.h"
 #include "text/printable.h"
 #include "text/utf8.h"
 
@@ -66,10 +70,13 @@ std::optional<net::HttpResponse> fetchRepeatedly(RunContext& context, const std:
 }
 
 // The text of the first address that answers with a success status and a
-// text that is not "该内容无法显示", named in a line ("<what>来自 …"); when
-// none does, what the last address gave (nullopt when its request failed).
+// text that is not "该内容无法显示" and that `readable` takes for the
+// document (a block page or a rate-limit answer is not), named in a line
+// ("<what>来自 …"); when none does, what the last address gave (nullopt
+// when its request failed).
 std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector<std::string>& addresses,
-                                          const std::string& what) {
+                                          const std::string& what,
+                                          const std::function<bool(const std::string&)>& readable) {
   std::optional<std::string> last;
   for (const std::string& address : addresses) {
     auto answer = fetchRepeatedly(context, address);
@@ -78,8 +85,8 @@ std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector
       last.reset();
       continue;
     }
-    const bool usable =
-        answer->status >= 200 && answer->status < 300 && answer->body.find(kUnavailable) == std::string::npos;
+    const bool usable = answer->status >= 200 && answer->status < 300 &&
+                        answer->body.find(kUnavailable) == std::string::npos && readable(answer->body);
     last = std::move(answer->body);
     if (usable) {
       context.console.print(what + "来自 " + net::shownAddress(address));
@@ -89,13 +96,30 @@ std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector
   return last;
 }
 
+// The notice is a JSON object that says whether runs may go on (a service's
+// own JSON, such as a rate-limit answer, does not).
+bool readsAsNotice(const std::string& body) {
+  const auto notice = text::parseJson(body);
+  return notice && notice->is_object() && text::numberMember(*notice, "isEnable");
+}
+
+// Every line that is not blank is a shop id: digits, maybe with blanks or a
+// carriage return around them (an empty list reads, and walks nothing).
+bool readsAsShopList(const std::string& body) {
+  for (const std::string_view line : text::splitLines(body)) {
+    const std::string_view entry = text::trimBlanks(line);
+    if (entry.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void isUpdate(RunContext& context) {
   std::optional<std::string> text;
   {
     const sys::WaitingPoint waiting;  // an interrupt during the fetch is a failure
-    text = fetchFromMaker(context, context.maker.notice(), "公告");
+    text = fetchFromMaker(context, context.maker.notice(), "公告", readsAsNotice);
     if (sys::interruptPending()) noticeFailed(context);
   }
   const auto notice = text ? text::parseJson(*text) : std::nullopt;
@@ -129,7 +153,7 @@ void isUpdate(RunContext& context) {
 }
 
 ShopList getRemoteShopid(RunContext& context) {
-  auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表");
+  auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表", readsAsShopList);
   if (!text) {
     context.console.print("无法从远程获取shopid");
     console::exitCodeFun(console::ExitCode::NoRemoteShopList);

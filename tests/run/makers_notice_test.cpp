@@ -121,18 +121,20 @@ TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
 }
 
 TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
+  // `printedBefore` starts with the line that names the address only where
+  // the answer reads as a notice at all (a JSON object with isEnable).
   struct Case {
     std::string notice;
     std::string printedBefore;
   };
   const Case cases[] = {
-      {noticeWith({{"footer", nullptr}}), ""},
-      {noticeWith({{"footer", 5}}), ""},
+      {noticeWith({{"footer", nullptr}}), from_},
+      {noticeWith({{"footer", 5}}), from_},
       {noticeWith({{"isEnable", "100"}}), ""},
-      {noticeWith({{"s", "3"}}), ""},
+      {noticeWith({{"s", "3"}}), from_},
       {"[1, 2]", ""},
       {"not json", ""},
-      {noticeWith({{"s", -1}}), "欢迎使用 Morvane！\n"},  // the texts come first
+      {noticeWith({{"s", -1}}), from_ + "欢迎使用 Morvane！\n"},  // the texts come first
   };
   for (const Case& c : cases) {
     out_.str("");
@@ -141,7 +143,7 @@ TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
     EXPECT_EQ(exit.code, 666) << c.notice;
     EXPECT_EQ(exit.kind, console::ExitKind::Direct);
     EXPECT_EQ(exit.waitSeconds, 10);
-    EXPECT_EQ(printed(), from_ + c.printedBefore + "请检查您的环境/版本是否正常！\n") << c.notice;
+    EXPECT_EQ(printed(), c.printedBefore + "请检查您的环境/版本是否正常！\n") << c.notice;
   }
 }
 
@@ -185,6 +187,9 @@ TEST_F(MakersNoticeTest, EachBuiltInAddressIsTriedInTurnUntilOneAnswers) {
       {"unreachable", testkit::FakeTransport::failed("请求失败：连接超时"), 1},
       {"an error status", testkit::FakeTransport::answered("Not Found", 404), 1},
       {"still unavailable", testkit::FakeTransport::answered("该内容无法显示"), kMaxNoticeFetches},
+      // A success status, but not the document: the next address is asked.
+      {"a block page", testkit::FakeTransport::answered("<!DOCTYPE html>\n<html>blocked</html>"), 1},
+      {"a rate-limit answer", testkit::FakeTransport::answered(R"({"message":"API rate limit exceeded"})"), 1},
   };
   for (const Case& c : cases) {
     out_.str("");
