@@ -1,5 +1,6 @@
 #include "settings/config_file.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "settings/setting_field.h"
 #include "sys/files.h"
 #include "sys/system.h"
+#include "text/ascii.h"
 #include "text/gbk.h"
 #include "text/utf8.h"
 
@@ -41,6 +43,45 @@ const std::array<FileKey, 17> kFileKeys = {{
     {"Concurrent", &Settings::Concurrent},
     {"BARK", &Settings::BARK},
 }};
+
+// The scheduler panels' names, read in [main] as in the environment; the
+// program's own name (`standsFor`) wins where both hold a value.
+struct PanelKey {
+  std::string_view name;
+  std::string Settings::*field;
+  std::string_view standsFor;
+};
+const std::array<PanelKey, 4> kPanelKeys = {{
+    {"TG_PROXY_HOST", &Settings::TG_PROXY_IP, "TG_PROXY_IP"},
+    {"TG_PROXY_AUTH", &Settings::TG_PROXY_AUTH, ""},
+    {"QYWX_ORIGIN", &Settings::QYWX_ORIGIN, ""},
+    {"BARK_PUSH", &Settings::BARK, "BARK"},
+}};
+
+void takePanelKeys(const IniDocument& document, Settings& settings) {
+  for (const PanelKey& key : kPanelKeys) {
+    auto value = document.value(kSection, key.name);
+    if (!value || value->empty()) continue;
+    if (!key.standsFor.empty() && !document.value(kSection, key.standsFor).value_or("").empty()) continue;
+    settings.*key.field = std::move(*value);
+  }
+}
+
+// A key of [main] that nothing reads (a typing error, a setting of another
+// program) is named, so that the user learns why it has no effect.
+void noteUnknownMainKeys(const IniDocument& document, std::vector<std::string>& notes) {
+  const auto known = [](std::string_view key) {
+    const auto same = [key](std::string_view name) { return text::equalsIgnoringAsciiCase(name, key); };
+    return std::any_of(kFileKeys.begin(), kFileKeys.end(), [&](const FileKey& k) { return same(k.name); }) ||
+           std::any_of(kPanelKeys.begin(), kPanelKeys.end(), [&](const PanelKey& k) { return same(k.name); });
+  };
+  for (const IniDocument::Section& section : document.sections) {
+    if (!text::equalsIgnoringAsciiCase(section.name, kSection)) continue;
+    for (const auto& [key, value] : section.entries) {
+      if (!known(key)) notes.push_back("[main] 段中的 " + key + " 不是本程序的设置，已忽略");
+    }
+  }
+}
 
 // Reads the UTF-8 text; a missing or unopenable file reads as empty, which
 // later shows as a missing section. What is no regular file, or too large
@@ -107,12 +148,16 @@ std::optional<std::string> readConfigFile(const std::string& path, Settings& set
   if (notes != nullptr) notes->insert(notes->end(), fileNotes.begin(), fileNotes.end());
   if (!reading.document) return reading.error;
   std::vector<std::string> channelNotes;
+  noteUnknownMainKeys(*reading.document, channelNotes);
   readChannelSections(*reading.document, settings.channels, channelNotes);
   if (notes != nullptr) notes->insert(notes->end(), channelNotes.begin(), channelNotes.end());
+  std::optional<std::string> failure;
   for (const FileKey& key : kFileKeys) {
-    if (auto failure = takeKey(*reading.document, key, settings)) return failure;
+    failure = takeKey(*reading.document, key, settings);
+    if (failure) break;
   }
-  return std::nullopt;
+  takePanelKeys(*reading.document, settings);
+  return failure;
 }
 
 }  // namespace morvane::settings

@@ -79,7 +79,7 @@ struct Settings {
   Flag Concurrent = Flag::Unset;   // Concurrent: all accounts work on a shop at once
   std::string BARK;                // Bark device key (secret)
 
-  // Panels' names (environment only).
+  // Panels' names (the environment, or [main] of MorvaneConfig.ini).
   std::string TG_PROXY_AUTH;  // "user:password" for the Telegram proxy (secret)
   std::string QYWX_ORIGIN;    // the WeCom API's base address
   std::string BARK_URL;       // the Bark server, from a whole BARK_PUSH address

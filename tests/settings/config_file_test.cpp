@@ -148,6 +148,38 @@ TEST_F(ConfigFileTest, WhatIsNoRegularFileOrFarTooLargeIsRefusedAtOnce) {
   EXPECT_EQ(std::filesystem::file_size(dir_.path() / "sparse.ini"), std::uintmax_t{1} << 30);  // left alone
 }
 
+// The panels' names written in [main] read as they do in the environment,
+// the program's own name winning; a key that nothing reads is named.
+TEST_F(ConfigFileTest, ThePanelsNamesAreReadInMainAndUnknownKeysAreNamed) {
+  struct Case {
+    std::string lines;
+    std::string proxyHost, proxyAuth, wecomOrigin, bark;
+  };
+  const std::string full = without(without(kFullFile, "TG_PROXY_IP = 127.0.0.1\n"), "BARK = barkkey\n");
+  const Case cases[] = {
+      {"TG_PROXY_IP =\nBARK =\nTG_PROXY_HOST = 10.0.0.2\nTG_PROXY_AUTH = user:s3cret\n"
+       "QYWX_ORIGIN = https://wecom.example\nBARK_PUSH = https://bark.example/k3y\n",
+       "10.0.0.2", "user:s3cret", "https://wecom.example", "https://bark.example/k3y"},
+      {"TG_PROXY_IP = 10.0.0.1\nBARK = k1\nTG_PROXY_HOST = 10.0.0.2\nBARK_PUSH = k2\n", "10.0.0.1", "", "", "k1"},
+  };
+  for (const Case& c : cases) {
+    settings_ = Settings{};
+    dir_.write("MorvaneConfig.ini", full + c.lines);
+    std::vector<std::string> notes;
+    EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt) << c.lines;
+    EXPECT_EQ(settings_.TG_PROXY_IP, c.proxyHost) << c.lines;
+    EXPECT_EQ(settings_.TG_PROXY_AUTH, c.proxyAuth) << c.lines;
+    EXPECT_EQ(settings_.QYWX_ORIGIN, c.wecomOrigin) << c.lines;
+    EXPECT_EQ(settings_.BARK, c.bark) << c.lines;
+    EXPECT_TRUE(notes.empty()) << c.lines;
+  }
+  std::vector<std::string> notes;
+  dir_.write("MorvaneConfig.ini", kFullFile + "TG_PROXY_PASSWORD = s3cret\nopenCardBeans = 5\n");
+  EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
+  EXPECT_EQ(notes, (std::vector<std::string>{"[main] 段中的 tg_proxy_password 不是本程序的设置，已忽略",
+                                             "[main] 段中的 opencardbeans 不是本程序的设置，已忽略"}));
+}
+
 TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
   const std::string withCrLf =
       "\xEF\xBB\xBF"
