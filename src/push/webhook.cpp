@@ -91,9 +91,13 @@ std::optional<net::Headers> headerLines(std::string_view text) {
   return headers;
 }
 
-bool hasHeader(const net::Headers& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [name](const auto& header) { return text::equalsIgnoringAsciiCase(header.first, name); });
+// The value of the first header of that name, if any.
+std::optional<std::string> headerValue(const net::Headers& headers, std::string_view name) {
+  const auto found = std::find_if(headers.begin(), headers.end(), [name](const auto& header) {
+    return text::equalsIgnoringAsciiCase(header.first, name);
+  });
+  if (found == headers.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace
@@ -125,11 +129,18 @@ bool webhook(const PushContext& context, const std::string& title, const std::st
   if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
   if (request.method != net::Method::Get) {
-    const std::string type = channels.WEBHOOK_CONTENT_TYPE.empty() ? "application/json" : channels.WEBHOOK_CONTENT_TYPE;
+    // The type that is sent decides the escaping, wherever it was set: a
+    // Content-Type among the headers goes out as it is.
+    const std::optional<std::string> given = headerValue(*headers, "Content-Type");
+    const std::string type = given                                   ? *given
+                             : channels.WEBHOOK_CONTENT_TYPE.empty() ? "application/json"
+                                                                     : channels.WEBHOOK_CONTENT_TYPE;
     const Escape escape = escapeFor(type);
     const std::string& pattern = channels.WEBHOOK_BODY.empty() ? defaultBody(escape) : channels.WEBHOOK_BODY;
     request.body = filledIn(pattern, title, content, escape);
-    if (!hasHeader(*headers, "Content-Type")) headers->emplace_back("Content-Type", type);
+    if (!given) headers->emplace_back("Content-Type", type);
+  } else if (!channels.WEBHOOK_BODY.empty()) {
+    context.console.print("WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送");
   }
   request.headers = std::move(*headers);
   return acceptedWhenStatusIsSuccess(context, request, "Webhook");

@@ -15,17 +15,23 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
   struct Case {
     std::string method, contentType, body, headers, urlTail;
     std::string sentMethod, query, sentType, sentBody;
+    std::string note;  // a line between the start and the outcome
   };
   const std::string form = "application/x-www-form-urlencoded";
   const Case cases[] = {
       {"", "", "", "", "?token=hooktoken", "POST", "token=hooktoken", "application/json",
-       R"({"title":"T \"q\"","content":"C\n京 $title"})"},
+       R"({"title":"T \"q\"","content":"C\n京 $title"})", ""},
       {"post", form, "msg=$content&t=$title&cost=$5", "", "", "POST", "", form,
-       "msg=C%0A%E4%BA%AC+%24title&t=T+%22q%22&cost=$5"},
+       "msg=C%0A%E4%BA%AC+%24title&t=T+%22q%22&cost=$5", ""},
       {"GET", "", "", "", "?title=$title&text=$content", "GET", "title=T%20%22q%22&text=C%0A%E4%BA%AC%20%24title", "",
-       ""},
+       "", ""},
       {"PUT", "text/plain; charset=utf-8", "$title: $content", "Authorization: Bearer hooktoken\n\nX-Source: morvane",
-       "", "PUT", "", "text/plain; charset=utf-8", "T \"q\": C\n京 $title"},
+       "", "PUT", "", "text/plain; charset=utf-8", "T \"q\": C\n京 $title", ""},
+      // The type that is sent decides the escaping, wherever it was set.
+      {"", "", "", "Content-Type: " + form, "", "POST", "", form, "title=T+%22q%22&content=C%0A%E4%BA%AC+%24title", ""},
+      {"", "application/json", "t=$title", "content-type: " + form, "", "POST", "", form, "t=T+%22q%22", ""},
+      // A body is never sent with GET, and that is said.
+      {"GET", "", "{\"t\":\"$title\"}", "", "", "GET", "", "", "", "WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送\n"},
   };
   for (const Case& c : cases) {
     out_.str("");
@@ -42,11 +48,11 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
     EXPECT_EQ(request.rawQuery, c.query);
     EXPECT_EQ(request.header("Content-Type"), c.sentType);
     EXPECT_EQ(request.body, c.sentBody);
-    if (!c.headers.empty()) {
+    if (c.headers.starts_with("Authorization")) {
       EXPECT_EQ(request.header("Authorization"), "Bearer hooktoken");
       EXPECT_EQ(request.header("X-Source"), "morvane");
     }
-    EXPECT_EQ(printed(), "\n\nWebhook服务启动\n推送成功！\n");
+    EXPECT_EQ(printed(), "\n\nWebhook服务启动\n" + c.note + "推送成功！\n");
     expectNoSecretPrinted();
   }
 }
