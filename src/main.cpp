@@ -43,7 +43,9 @@ void answerAtOnce(const morvane::settings::CommandLine& line, morvane::console::
       console.print(settings::usage());
       sys::endProcess(0);
     case settings::Command::Unknown:
-      console.print("未知的参数：" + text::printable(line.unknown) + "\n" + settings::usage());
+      // A mistake goes to standard error, as commands do; --help's usage to
+      // standard output.
+      std::cerr << "未知的参数：" << text::printable(line.unknown) << "\n" << settings::usage() << std::endl;
       sys::endProcess(2);
     case settings::Command::Run:
     case settings::Command::TestPush:

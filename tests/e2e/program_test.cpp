@@ -135,6 +135,14 @@ TEST_F(ProgramTest, OptionsAnswerAtOnceWithTheirCodes) {
                              {{"PATH", "/usr/bin:/bin"}}, c.arguments);
     EXPECT_EQ(program.waitForExit(10s), c.code) << c.arguments[0];
     EXPECT_EQ(program.output(), c.output) << c.arguments[0];
+    // A mistake's lines go to standard error alone, the answers to standard
+    // output alone.
+    std::vector<std::string> withoutErrors = {"-c", "exec \"$0\" \"$@\" 2>/dev/null",
+                                              (app_.path() / "morvane").string()};
+    withoutErrors.insert(withoutErrors.end(), c.arguments.begin(), c.arguments.end());
+    testkit::Process standardOutput("/bin/sh", elsewhere_.path().string(), {{"PATH", "/usr/bin:/bin"}}, withoutErrors);
+    EXPECT_EQ(standardOutput.waitForExit(10s), c.code) << c.arguments[0];
+    EXPECT_EQ(standardOutput.output(), c.code == 2 ? "" : c.output) << c.arguments[0];
   }
   EXPECT_FALSE(std::filesystem::exists(app_.path() / "log"));
 }
