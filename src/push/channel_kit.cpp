@@ -4,6 +4,8 @@
 
 #include "push/push_services.h"
 #include "text/json.h"
+#include "text/printable.h"
+#include "text/utf8.h"
 
 namespace morvane::push {
 namespace {
@@ -54,6 +56,20 @@ bool badSetting(const PushContext& context, std::string_view setting, std::strin
   context.console.print(std::string(setting) + " " + std::string(reason));
   context.console.print("推送失败！");
   return false;
+}
+
+std::string failureReason(const net::HttpResult& result, std::string_view messageMember) {
+  if (!result.response) return result.error;
+  std::string reason = "HTTP " + std::to_string(result.response->status);
+  const auto answer = text::parseJson(result.response->body);
+  if (const auto message = answer ? text::textMember(*answer, messageMember) : std::nullopt) {
+    reason += "，" + text::printable(text::firstCharacters(*message, 200));
+  }
+  return reason;
+}
+
+void sayWhyItFailed(const PushContext& context, std::string_view channel, const std::string& reason) {
+  context.console.print(std::string(channel) + " 推送失败：" + reason);
 }
 
 bool headerSettingUsable(const PushContext& context, std::string_view setting, std::string_view value) {

@@ -30,6 +30,13 @@ bool badSetting(const PushContext& context, std::string_view setting, std::strin
 // lines of the user's text. A tab may stand in a header value.
 bool headerSettingUsable(const PushContext& context, std::string_view setting, std::string_view value);
 
+// Why a push failed, for the line that follows its failure: the
+// transport's error, or the answer's status with the service's own message
+// (the text member at `messageMember`, shortened and made printable).
+std::string failureReason(const net::HttpResult& result, std::string_view messageMember);
+// "<channel> 推送失败：<reason>", after a failure of a design's channel.
+void sayWhyItFailed(const PushContext& context, std::string_view channel, const std::string& reason);
+
 // Sends and judges the answer: by a number at `member` equal to `success`;
 // by `member` being present; or by a 2xx status.
 bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,

@@ -1,3 +1,4 @@
+#include "push/channel_kit.h"
 #include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
@@ -30,16 +31,19 @@ bool pushplus_bot(const PushContext& context, const std::string& title, const st
   const net::HttpResult result = context.http.send(request);
   if (!result.response) {
     out.print(result.error);
+    sayWhyItFailed(context, "PushPlus", failureReason(result, "msg"));
     return false;
   }
   const auto answer = text::parseJson(result.response->body);
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
+    sayWhyItFailed(context, "PushPlus", failureReason(result, "msg"));
     return false;
   }
   const bool sent = code->is_number() && *code == 200;
   out.print(sent ? "推送成功！" : "推送失败！");
+  if (!sent) sayWhyItFailed(context, "PushPlus", failureReason(result, "msg") + "，code " + code->dump());
   return sent;
 }
 

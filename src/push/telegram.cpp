@@ -1,3 +1,4 @@
+#include "push/channel_kit.h"
 #include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
@@ -42,15 +43,18 @@ bool telegram_bot(const PushContext& context, const std::string& title, const st
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   if (!answer) {
     out.print("推送失败！");
+    sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
     return false;
   }
   const text::Json* ok = text::memberAt(*answer, {"ok"});
   if (ok == nullptr) {
     out.print("Telegram 的应答中没有 ok");
+    sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
     return false;
   }
   const bool sent = *ok == true;
   out.print(sent ? "推送成功！" : "推送失败！");
+  if (!sent) sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
   return sent;
 }
 

@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include "push/channel_kit.h"
 #include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
 #include "text/json.h"
 #include "text/percent.h"
+#include "text/printable.h"
+#include "text/utf8.h"
 
 namespace morvane::push {
 namespace {
@@ -129,6 +132,7 @@ bool wecom_app(const PushContext& context, const std::string& title, const std::
                                     : wecom.send_mpnews(title, content, media, users, error);
   if (!result) {
     out.print(error);
+    sayWhyItFailed(context, "企业微信应用", error);
     return false;
   }
   if (*result == "ok") {
@@ -136,6 +140,7 @@ bool wecom_app(const PushContext& context, const std::string& title, const std::
     return true;
   }
   out.print("推送失败！错误信息如下：\n " + *result);
+  sayWhyItFailed(context, "企业微信应用", text::printable(text::firstCharacters(*result, 200)));
   return false;
 }
 

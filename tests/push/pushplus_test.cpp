@@ -24,7 +24,11 @@ TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
   out_.str("");
   pushplusAnswer_ = R"({"code":"200"})";
   pushplus_bot(pushContext_, "T", "C");
-  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\n");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\nPushPlus 推送失败：HTTP 200，code \"200\"\n");
+  out_.str("");
+  pushplusAnswer_ = R"({"code":900,"msg":"用户账号使用受限"})";
+  pushplus_bot(pushContext_, "T", "C");
+  EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\nPushPlus 推送失败：HTTP 200，用户账号使用受限，code 900\n");
   out_.str("");
   settings_.PUSH_PLUS_TOKEN.clear();
   pushplus_bot(pushContext_, "T", "C");

@@ -36,15 +36,24 @@ TEST_F(TelegramTest, TelegramOutcomes) {
     std::string answer;
     const char* line;
   };
-  const Case cases[] = {{R"({"ok":false,"description":"Forbidden"})", "推送失败！"},
-                        {"<html>bad gateway</html>", "推送失败！"},
-                        {R"({"result":1})", "Telegram 的应答中没有 ok"}};
+  // The design's line, then one that names the channel and why.
+  const Case cases[] = {{R"({"ok":false,"description":"Forbidden: bot was blocked by the user"})",
+                         "推送失败！\nTelegram 推送失败：HTTP 200，Forbidden: bot was blocked by the user"},
+                        {"<html>bad gateway</html>", "推送失败！\nTelegram 推送失败：HTTP 200"},
+                        {R"({"result":1})", "Telegram 的应答中没有 ok\nTelegram 推送失败：HTTP 200"}};
   for (const Case& c : cases) {
     out_.str("");
     telegramAnswer_ = c.answer;
     telegram_bot(pushContext_, "T", "C");
     EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
   }
+  // A connection refused: the transport's reason, without the token.
+  out_.str("");
+  settings_.TG_API_HOST = "https://127.0.0.1:1";
+  telegram_bot(pushContext_, "T", "C");
+  EXPECT_TRUE(printed().starts_with("\n\ntg服务启动\n推送失败！\nTelegram 推送失败：请求失败：")) << printed();
+  EXPECT_EQ(printed().find("tgtoken"), std::string::npos);
+  settings_.TG_API_HOST.clear();
   out_.str("");
   settings_.TG_USER_ID.clear();
   telegram_bot(pushContext_, "T", "C");

@@ -77,11 +77,13 @@ TEST_F(WeComTest, WeComReportsTheServersRefusal) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
   wecom_app(pushContext_, "T", "C");
-  EXPECT_EQ(printed(), "推送失败！错误信息如下：\n not allow to access from your ip\n");
+  EXPECT_EQ(printed(),
+            "推送失败！错误信息如下：\n not allow to access from your ip\n企业微信应用 推送失败：not allow to access "
+            "from your ip\n");
   out_.str("");
   tokenAnswer_ = R"({"errcode":40001,"errmsg":"invalid credential"})";
   wecom_app(pushContext_, "T", "C");
-  EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n");
+  EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n企业微信应用 推送失败：企业微信的应答中没有 access_token\n");
   expectNoSecretPrinted();
 }
 
