@@ -56,8 +56,10 @@ bool isPlainMailAddress(std::string_view address) {
 
 std::string composeMail(const MailParts& parts) {
   const std::string from =
-      parts.fromName.empty() ? parts.from : text::foldedHeaderText(parts.fromName) + " <" + parts.from + ">";
-  return "From: " + from + "\r\nTo: " + joined(parts.to, ", ") +
+      parts.fromName.empty() ? parts.from : text::mailDisplayName(parts.fromName) + " <" + parts.from + ">";
+  // One recipient a line: many of them stay within a header line's 998
+  // characters.
+  return "From: " + from + "\r\nTo: " + joined(parts.to, ",\r\n ") +
          "\r\nSubject: " + text::foldedHeaderText(parts.subject) + "\r\nDate: " + mailDate(parts.date) +
          "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\n" +

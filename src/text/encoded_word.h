@@ -16,4 +16,13 @@ std::string headerText(std::string_view utf8);
 // (CRLF and a blank between them), as RFC 2047 asks.
 std::string foldedHeaderText(std::string_view utf8);
 
+// The same as encoded words whatever the text (for a name that must not be
+// read as anything else).
+std::string encodedWords(std::string_view utf8);
+
+// A mail address's display name ("Name <a@b>"): a quoted string when it is
+// short printable ASCII, else folded encoded words; either way a "," or a
+// "<…>" in it never reads as another mailbox.
+std::string mailDisplayName(std::string_view utf8);
+
 }  // namespace morvane::text

@@ -44,7 +44,7 @@ TEST_F(EmailTest, AMessageArrivesWholeOverTlsEitherWay) {
     EXPECT_EQ(mail.to, (std::vector<std::string>{"a@example.com", "b@example.org"}));
     EXPECT_EQ(mail.data,
               "From: =?UTF-8?B?TW9ydmFuZSDpgJrnn6U=?= <sender@example.com>\r\n"
-              "To: a@example.com, b@example.org\r\n"
+              "To: a@example.com,\r\n b@example.org\r\n"
               "Subject: =?UTF-8?B?44CQTW9ydmFuZeOAkeS6rOS4nOW8gOWNoQ==?=\r\n"
               "Date: Wed, 16 Dec 2026 18:00:05 +0000\r\n"
               "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n"
@@ -120,6 +120,29 @@ TEST(MailMessageTest, LongSubjectsFoldBetweenCharactersAndDatesAreRfc5322) {
   const std::string folded = message.substr(subject, end - subject);
   EXPECT_NE(folded.find("?=\r\n =?UTF-8?B?"), std::string::npos) << folded;
   EXPECT_EQ(sandbox::readMail(message).subject, std::string(20, 'x') + "京东开卡入会汇总报告京东开卡入会汇总报告");
+}
+
+// A sender's name is a quoted string or encoded words, never a second
+// mailbox; no header line passes RFC 5322's 998 characters, however long the
+// name or the list of recipients.
+TEST(MailMessageTest, NamesNeverReadAsMailboxesAndHeaderLinesStayShort) {
+  const auto fromLine = [](const std::string& name) {
+    const std::string message = composeMail({name, "me@example.test", {"to@example.test"}, "T", "", {}});
+    return message.substr(0, message.find("\r\nTo:"));
+  };
+  EXPECT_EQ(fromLine("Bob <boss@example.test>"), "From: \"Bob <boss@example.test>\" <me@example.test>");
+  EXPECT_EQ(fromLine("Smith, Bob \"Boss\""), "From: \"Smith, Bob \\\"Boss\\\"\" <me@example.test>");
+  EXPECT_EQ(fromLine(std::string(80, 'x')).find("From: =?UTF-8?B?"), 0u);
+
+  std::vector<std::string> recipients;
+  for (int i = 0; i < 60; ++i) recipients.push_back("recipient" + std::to_string(i) + "@example.test");
+  const std::string message = composeMail({std::string(1200, 'n'), "me@example.test", recipients, "T", "", {}});
+  std::size_t start = 0;
+  for (std::size_t end = message.find("\r\n"); end != std::string::npos; end = message.find("\r\n", start)) {
+    EXPECT_LE(end - start, 998u) << message.substr(start, 60);
+    start = end + 2;
+  }
+  EXPECT_NE(message.find("recipient0@example.test,\r\n recipient1@example.test"), std::string::npos);
 }
 
 }  // namespace
