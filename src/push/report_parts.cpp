@@ -2,28 +2,11 @@
 
 #include <algorithm>
 
+#include "text/graphemes.h"
 #include "text/percent.h"
 
 namespace morvane::push {
 namespace {
-
-// The length of the UTF-8 sequence that starts at `at` (1 for a stray byte).
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  if (at + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
 
 std::string mark(const std::string& part, const std::string& parts) {
   std::string text = "(";
@@ -65,9 +48,12 @@ std::vector<std::string> pack(std::string_view text, std::size_t room, Measure m
         currentCost = lineCost;
         open = true;
       } else {
-        // Too long for any part: cut between characters.
+        // Too long for any part: cut between what a reader sees as
+        // characters (a letter with its accents, an emoji sequence); only a
+        // single one longer than a part is cut between code points.
         for (std::size_t at = 0; at < line.size();) {
-          const std::size_t length = characterLength(line, at);
+          std::size_t length = text::clusterLength(line, at);
+          if (costOf(line.substr(at, length), measure) > room) length = text::characterLength(line, at);
           const std::size_t cost = costOf(line.substr(at, length), measure);
           if (open && currentCost + cost > room) flush();
           current += line.substr(at, length);
@@ -95,7 +81,7 @@ std::size_t costOf(std::string_view text, Measure measure) {
     case Measure::Utf16Units: {
       std::size_t units = 0;
       for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = characterLength(text, at);
+        const std::size_t length = text::characterLength(text, at);
         units += length == 4 ? 2 : 1;
         at += length;
       }

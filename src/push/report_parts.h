@@ -1,7 +1,9 @@
 // A push too long for its channel, split into parts that each fit: at line
 // breaks, each part marked "(1/3)", "(2/3)", … on a line of its own; a
-// single line longer than a part is cut between characters, never inside a
-// UTF-8 sequence. Nothing is left out.
+// single line longer than a part is cut between what a reader sees as
+// characters (text/graphemes.h), and only a single one of those longer than
+// a part between code points, never inside a UTF-8 sequence. Nothing is
+// left out.
 #pragma once
 
 #include <cstddef>

@@ -78,6 +78,30 @@ TEST(ReportPartsTest, ALineLongerThanAPartIsCutBetweenCharacters) {
   }
 }
 
+// A long line is cut between what a reader sees as characters: an accent
+// stays with its letter and a joined emoji sequence stays whole; only a
+// single such character longer than a part is cut between code points.
+TEST(ReportPartsTest, ALongLineIsCutBetweenClustersWhereTheyFit) {
+  const std::string accented = "e\xCC\x81";                                                               // 3 bytes
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 18 bytes
+  std::string line;
+  for (int i = 0; i < 6; ++i) line += "ab" + accented + family;
+  const auto parts = splitReport(line, 30, Measure::Bytes);  // a mark and one family fit
+  ASSERT_GT(parts.size(), 1u);
+  std::string all;
+  for (const std::string& piece : unmarked(parts)) {
+    EXPECT_FALSE(piece.starts_with("\xCC\x81")) << "an accent cut from its letter";
+    EXPECT_FALSE(piece.starts_with("\xE2\x80\x8D")) << "a sequence cut at its joiner";
+    EXPECT_FALSE(piece.starts_with("\xF0\x9F\x91\xA9")) << "a sequence cut inside";
+    all += piece;
+  }
+  EXPECT_EQ(all, line);
+  // A part too small for the sequence: it is cut, and still nothing is lost.
+  std::string small;
+  for (const std::string& piece : unmarked(splitReport(family + family, 14, Measure::Bytes))) small += piece;
+  EXPECT_EQ(small, family + family);
+}
+
 TEST(ReportPartsTest, MarksGrowWithTheNumberOfParts) {
   std::string text;
   for (int i = 0; i < 150; ++i) text += "line " + std::to_string(i) + "\n";
