@@ -4,6 +4,7 @@
 
 #include "text/graphemes.h"
 #include "text/percent.h"
+#include "text/utf8.h"
 
 namespace morvane::push {
 namespace {

@@ -1,5 +1,7 @@
 #include "text/graphemes.h"
 
+#include "text/utf8.h"
+
 namespace morvane::text {
 namespace {
 
@@ -39,23 +41,6 @@ bool regionalIndicator(char32_t c) { return within(c, 0x1F1E6, 0x1F1FF); }
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 }  // namespace
-
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 1;
-  if (lead >= 0xF0) {
-    length = 4;
-  } else if (lead >= 0xE0) {
-    length = 3;
-  } else if (lead >= 0xC0) {
-    length = 2;
-  }
-  if (at + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  }
-  return length;
-}
 
 std::size_t clusterLength(std::string_view text, std::size_t at) {
   std::size_t end = at + characterLength(text, at);

@@ -10,10 +10,6 @@
 
 namespace morvane::text {
 
-// The length in bytes of the UTF-8 sequence that starts at `at` (1 for a
-// byte that starts no valid sequence).
-std::size_t characterLength(std::string_view text, std::size_t at);
-
 // The length in bytes of the cluster that starts at `at`.
 std::size_t clusterLength(std::string_view text, std::size_t at);
 

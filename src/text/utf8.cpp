@@ -48,6 +48,11 @@ std::size_t sequenceLength(std::string_view bytes, std::size_t i) {
 
 }  // namespace
 
+std::size_t characterLength(std::string_view text, std::size_t at) {
+  const std::size_t length = sequenceLength(text, at);
+  return length == 0 ? 1 : length;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t length = sequenceLength(bytes, i);
@@ -59,10 +64,7 @@ bool isValidUtf8(std::string_view bytes) {
 
 std::size_t countCodePoints(std::string_view bytes) {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++count) {
-    const std::size_t length = sequenceLength(bytes, i);
-    i += length == 0 ? 1 : length;
-  }
+  for (std::size_t i = 0; i < bytes.size(); ++count) i += characterLength(bytes, i);
   return count;
 }
 

@@ -12,6 +12,10 @@ namespace morvane::text {
 // nothing beyond U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// The length in bytes of the well-formed sequence that starts at `at`, or 1
+// for a byte that starts none (a malformed sequence goes byte by byte).
+std::size_t characterLength(std::string_view text, std::size_t at);
+
 // Number of code points; each byte of a malformed sequence counts as one.
 std::size_t countCodePoints(std::string_view bytes);
 
