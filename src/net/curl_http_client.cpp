@@ -34,6 +34,13 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* userD
   return bytes;
 }
 
+// "32 MiB", "64 KiB" or "100 字节": the largest unit that counts a size whole.
+std::string sizeInUnits(std::size_t bytes) {
+  if (bytes != 0 && bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes != 0 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " 字节";
+}
+
 bool hasHeader(const Headers& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (text::equalsIgnoringAsciiCase(key, name)) return true;
@@ -282,7 +289,8 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   const bool withBody = request.method != Method::Get;
   curl_slist* headers = headerList(request.headers, withBody);
   Collected collected;
-  collected.limit = options_.maxBodyBytes;
+  collected.limit =
+      request.maxAnswerBytes == 0 ? options_.maxBodyBytes : std::min(request.maxAnswerBytes, options_.maxBodyBytes);
   char errorBuffer[CURL_ERROR_SIZE] = "";
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -348,7 +356,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   } else if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled) {
     result.error = "请求已中断";
   } else if (collected.overLimit) {
-    result.error = "请求失败：应答超过 " + std::to_string(options_.maxBodyBytes >> 20) + " MiB，已放弃";
+    result.error = "请求失败：应答超过 " + sizeInUnits(collected.limit) + "，已放弃";
   } else {
     result.error = std::string("请求失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
   }
@@ -409,6 +417,9 @@ MailResult CurlHttpClient::send(const MailRequest& request) {
   const CURLcode code = curl_easy_perform(curl);
   MailResult result;
   result.sent = code == CURLE_OK;
+  long lastReply = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastReply);
+  result.answered = lastReply != 0;
   if (!result.sent) {
     result.error = std::string("发送失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
   }

@@ -12,6 +12,7 @@
 // to call from any number of threads at once.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ struct HttpRequest {
   PlainHttp plainHttp = PlainHttp::Refused;
   Redirects redirects = Redirects::SameOrigin;
   double timeoutSeconds = 60;
+  // The longest answer taken, once decoded; a longer one fails the request.
+  // 0: the transport's own cap.
+  std::size_t maxAnswerBytes = 0;
   std::string proxy;  // "host:port" of an HTTP proxy; empty: none
   // "user:password" for the proxy (Basic); empty: none. Never printed.
   std::string proxyCredentials;

@@ -1,5 +1,6 @@
 #include "run/makers_notice.h"
 
+#include <chrono>
 #include <functional>
 
 #include "console/exit_request.h"
@@ -13,7 +14,6 @@
 namespace morvane::run {
 namespace {
 
-constexpr double kNoticeTimeoutSeconds = 60;
 constexpr double kFailureSeconds = 10;
 constexpr double kStopSeconds = 300;
 constexpr char kUnavailable[] = "该内容无法显示";
@@ -45,55 +45,76 @@ std::optional<std::string> noticeText(RunContext& context, const text::Json& not
 
 namespace {
 
-// The last answer of up to kMaxNoticeFetches fetches of `address` (fetched
-// again while it says "该内容无法显示"); nullopt (its failure printed) when a
-// request fails.
-std::optional<net::HttpResponse> fetchRepeatedly(RunContext& context, const std::string& address) {
+// Each address has this long for all its fetches, so that a slow or silent
+// server holds the run up once, not once a fetch; the next address is then
+// asked.
+constexpr double kAddressDeadlineSeconds = 30;
+// Far above any real document: a notice of a few texts, a list of shop ids.
+constexpr std::size_t kMaxNoticeBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxShopListBytes = std::size_t{8} << 20;
+
+// What one address gave: the document, or why it gave none (console-ready).
+struct Attempt {
+  std::optional<std::string> document;
+  std::string failure;
+};
+
+// Fetches `address` (again while it says "该内容无法显示", up to
+// kMaxNoticeFetches times within kAddressDeadlineSeconds) and takes an
+// answer with a success status that `readable` takes for the document (a
+// block page or a rate-limit answer is not).
+Attempt fetchFrom(RunContext& context, const std::string& address, const std::string& what, std::size_t maxBytes,
+                  const std::function<bool(const std::string&)>& readable) {
   net::HttpRequest request;
   request.redirects = net::Redirects::AnyHttps;
   request.url = address;
-  request.timeoutSeconds = kNoticeTimeoutSeconds;
+  request.maxAnswerBytes = maxBytes;
   // Inside the notice's waiting point an interrupt ends the fetch at once
   // (elsewhere it has already ended the process).
   request.cancelled = sys::interruptPending;
-  std::optional<net::HttpResponse> answer;
-  for (int fetch = 0; fetch < kMaxNoticeFetches && !sys::interruptPending(); ++fetch) {
+  const auto deadline = context.clock.monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(kAddressDeadlineSeconds));
+  std::string unavailable;
+  for (int fetch = 0; fetch < kMaxNoticeFetches; ++fetch) {
+    const double left = std::chrono::duration<double>(deadline - context.clock.monotonicNow()).count();
+    if (left <= 0) break;
+    request.timeoutSeconds = left;
     net::HttpResult result = context.http.send(request);
-    if (!result.response) {
-      context.console.print(result.error);
-      return std::nullopt;
-    }
-    answer = std::move(result.response);
-    if (answer->body.find(kUnavailable) == std::string::npos) break;
-  }
-  return answer;
-}
-
-// The text of the first address that answers with a success status and a
-// text that is not "该内容无法显示" and that `readable` takes for the
-// document (a block page or a rate-limit answer is not), named in a line
-// ("<what>来自 …"); when none does, what the last address gave (nullopt
-// when its request failed).
-std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector<std::string>& addresses,
-                                          const std::string& what,
-                                          const std::function<bool(const std::string&)>& readable) {
-  std::optional<std::string> last;
-  for (const std::string& address : addresses) {
-    auto answer = fetchRepeatedly(context, address);
-    if (sys::interruptPending()) return std::nullopt;
-    if (!answer) {
-      last.reset();
+    if (!result.response) return {std::nullopt, result.error};
+    net::HttpResponse& answer = *result.response;
+    const std::string status = "HTTP " + std::to_string(answer.status);
+    if (answer.body.find(kUnavailable) != std::string::npos) {
+      unavailable = status + "，" + kUnavailable;
       continue;
     }
-    const bool usable = answer->status >= 200 && answer->status < 300 &&
-                        answer->body.find(kUnavailable) == std::string::npos && readable(answer->body);
-    last = std::move(answer->body);
-    if (usable) {
-      context.console.print(what + "来自 " + net::shownAddress(address));
-      return last;
-    }
+    if (answer.status < 200 || answer.status >= 300) return {std::nullopt, status};
+    if (!readable(answer.body)) return {std::nullopt, status + "，应答不是" + what};
+    return {std::move(answer.body), ""};
   }
-  return last;
+  if (!unavailable.empty()) return {std::nullopt, unavailable};
+  return {std::nullopt, std::to_string(static_cast<int>(kAddressDeadlineSeconds)) + " 秒内没有取得应答"};
+}
+
+// The text of the first address that gives the document, named in a line
+// ("<what>来自 …"); each address that gives none is named with why
+// ("<what>地址 … 不可用：HTTP 404"). nullopt when none gives it, or on an
+// interrupt.
+std::optional<std::string> fetchFromMaker(RunContext& context, const std::vector<std::string>& addresses,
+                                          const std::string& what, std::size_t maxBytes,
+                                          const std::function<bool(const std::string&)>& readable) {
+  for (const std::string& address : addresses) {
+    Attempt attempt = fetchFrom(context, address, what, maxBytes, readable);
+    if (sys::interruptPending()) {
+      if (!attempt.document) context.console.print(attempt.failure);
+      return std::nullopt;
+    }
+    if (attempt.document) {
+      context.console.print(what + "来自 " + net::shownAddress(address));
+      return std::move(attempt.document);
+    }
+    context.console.print(what + "地址 " + net::shownAddress(address) + " 不可用：" + attempt.failure);
+  }
+  return std::nullopt;
 }
 
 // The notice is a JSON object that says whether runs may go on (a service's
@@ -119,7 +140,7 @@ void isUpdate(RunContext& context) {
   std::optional<std::string> text;
   {
     const sys::WaitingPoint waiting;  // an interrupt during the fetch is a failure
-    text = fetchFromMaker(context, context.maker.notice(), "公告", readsAsNotice);
+    text = fetchFromMaker(context, context.maker.notice(), "公告", kMaxNoticeBytes, readsAsNotice);
     if (sys::interruptPending()) noticeFailed(context);
   }
   const auto notice = text ? text::parseJson(*text) : std::nullopt;
@@ -153,7 +174,7 @@ void isUpdate(RunContext& context) {
 }
 
 ShopList getRemoteShopid(RunContext& context) {
-  auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表", readsAsShopList);
+  auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表", kMaxShopListBytes, readsAsShopList);
   if (!text) {
     context.console.print("无法从远程获取shopid");
     console::exitCodeFun(console::ExitCode::NoRemoteShopList);

@@ -10,7 +10,8 @@
 
 namespace morvane::run {
 
-// "该内容无法显示" answers are fetched again, at most this often in all.
+// "该内容无法显示" answers are fetched again, at most this often in all, and
+// within one deadline for each address (makers_notice.cpp).
 inline constexpr int kMaxNoticeFetches = 10;
 
 // Shows the notice, waits as it says and keeps its footer, or ends the run

@@ -151,7 +151,17 @@ TEST_F(CurlHttpClientTest, FailuresAreDescribedAndNeverAnAnswer) {
   EXPECT_NE(late.error.find("请求失败"), std::string::npos);
   const HttpResult large = impatient.send(request("/large"));
   EXPECT_FALSE(large.response);
-  EXPECT_NE(large.error.find("MiB"), std::string::npos) << large.error;
+  EXPECT_NE(large.error.find("应答超过 1 KiB"), std::string::npos) << large.error;
+  // A request may hold its answer to less than the transport's cap.
+  for (const std::size_t cap : {std::size_t{4095}, std::size_t{4096}}) {
+    HttpRequest capped = request("/large");
+    capped.maxAnswerBytes = cap;
+    const HttpResult answer = client_.send(capped);
+    EXPECT_EQ(answer.response.has_value(), cap == 4096) << cap;
+    if (!answer.response) {
+      EXPECT_NE(answer.error.find("应答超过 4095 字节"), std::string::npos) << answer.error;
+    }
+  }
 
   tap_.setResetConnections(true);
   const HttpResult reset = client_.send(request("/echo"));

@@ -121,19 +121,21 @@ TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
 }
 
 TEST_F(MakersNoticeTest, AnUnreadableNoticeEndsWithCode666AfterTenSeconds) {
-  // `printedBefore` starts with the line that names the address only where
-  // the answer reads as a notice at all (a JSON object with isEnable).
+  // `printedBefore` starts with the line that names the address the notice
+  // came from where the answer reads as a notice at all (a JSON object with
+  // isEnable), and else with the line that says why it is not one.
   struct Case {
     std::string notice;
     std::string printedBefore;
   };
+  const std::string notANotice = std::string("公告地址 ") + kNoticeUrl + " 不可用：HTTP 200，应答不是公告\n";
   const Case cases[] = {
       {noticeWith({{"footer", nullptr}}), from_},
       {noticeWith({{"footer", 5}}), from_},
-      {noticeWith({{"isEnable", "100"}}), ""},
+      {noticeWith({{"isEnable", "100"}}), notANotice},
       {noticeWith({{"s", "3"}}), from_},
-      {"[1, 2]", ""},
-      {"not json", ""},
+      {"[1, 2]", notANotice},
+      {"not json", notANotice},
       {noticeWith({{"s", -1}}), from_ + "欢迎使用 Morvane！\n"},  // the texts come first
   };
   for (const Case& c : cases) {
@@ -208,12 +210,53 @@ TEST_F(MakersNoticeTest, EachBuiltInAddressIsTriedInTurnUntilOneAnswers) {
   }
 }
 
-TEST_F(MakersNoticeTest, WhenNoAddressAnswersWhatTheLastGaveIsRead) {
-  maker_.noticeOverride.clear();
-  http_.answerWith([](const net::HttpRequest&) { return testkit::FakeTransport::answered("Not Found", 404); });
-  const auto exit = expectExit([&] { isUpdate(context_); });
-  EXPECT_EQ(exit.code, 666);
-  EXPECT_EQ(printed(), "请检查您的环境/版本是否正常！\n");
+TEST_F(MakersNoticeTest, WhenNoAddressGivesTheDocumentEachIsNamedWithWhy) {
+  maker_.noticeOverride = {"https://user:password@first.test/notice.json?key=secret", "https://second.test/notice.json",
+                           "https://third.test/notice.json"};
+  maker_.shopListOverride = {"https://first.test/shopid.txt", "https://second.test/shopid.txt"};
+  http_.answerWith([](const net::HttpRequest& request) {
+    if (request.url.find("first.test") != std::string::npos) return testkit::FakeTransport::answered("Not Found", 404);
+    if (request.url.find("second.test") != std::string::npos) {
+      return testkit::FakeTransport::answered("<!DOCTYPE html>\n<html>blocked</html>");
+    }
+    return testkit::FakeTransport::answered("该内容无法显示");
+  });
+  const auto noticeExit = expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(noticeExit.code, 666);
+  EXPECT_EQ(printed(),
+            "公告地址 https://first.test/notice.json 不可用：HTTP 404\n"
+            "公告地址 https://second.test/notice.json 不可用：HTTP 200，应答不是公告\n"
+            "公告地址 https://third.test/notice.json 不可用：HTTP 200，该内容无法显示\n"
+            "请检查您的环境/版本是否正常！\n");
+
+  // The last address's block page is not walked as shop ids either.
+  out_.str("");
+  const auto listExit = expectExit([&] { getRemoteShopid(context_); });
+  EXPECT_EQ(listExit.code, 999);
+  EXPECT_EQ(printed(),
+            "远程 shopid 列表地址 https://first.test/shopid.txt 不可用：HTTP 404\n"
+            "远程 shopid 列表地址 https://second.test/shopid.txt 不可用：HTTP 200，应答不是远程 shopid 列表\n"
+            "无法从远程获取shopid\n");
+}
+
+TEST_F(MakersNoticeTest, EachAddressHasOneDeadlineForAllItsFetches) {
+  maker_.noticeOverride = {"https://slow.test/notice.json", kNoticeUrl};
+  // The slow server takes 12 s for each "该内容无法显示".
+  http_.answerWith([this](const net::HttpRequest& request) {
+    if (request.url == kNoticeUrl) return testkit::FakeTransport::answered(notice_);
+    clock_.sleep(12);
+    return testkit::FakeTransport::answered("该内容无法显示");
+  });
+  isUpdate(context_);
+  std::vector<double> limits;
+  for (const net::HttpRequest& request : http_.requests()) {
+    if (request.url != kNoticeUrl) limits.push_back(request.timeoutSeconds);
+  }
+  // Each fetch gets what is left of the address's 30 s.
+  EXPECT_EQ(limits, (std::vector<double>{30, 18, 6}));
+  EXPECT_TRUE(
+      printed().starts_with("公告地址 https://slow.test/notice.json 不可用：HTTP 200，该内容无法显示\n" + from_))
+      << printed();
 }
 
 TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
@@ -236,6 +279,15 @@ TEST_F(MakersNoticeOverTheWireTest, TheSecondAddressAnswersWhenTheFirstRefusesOr
   EXPECT_NE(printed().find("请求失败"), std::string::npos);
   EXPECT_TRUE(printed().ends_with("公告来自 " + platform_.noticeUrl() + "\n欢迎使用 Morvane！\n")) << printed();
   EXPECT_EQ(printed().find("secret"), std::string::npos);
+}
+
+TEST_F(MakersNoticeOverTheWireTest, AnAnswerPastItsCapIsRefused) {
+  // A notice of 2 MiB: far past any real one, though the transport takes it.
+  platform_.setNotice(noticeWith({{"footer", std::string(std::size_t{2} << 20, 'x')}}));
+  const auto exit = expectExit([&] { isUpdate(context_); });
+  EXPECT_EQ(exit.code, 666);
+  EXPECT_EQ(printed(), "公告地址 " + platform_.noticeUrl() + " 不可用：请求失败：应答超过 1 MiB，已放弃\n" +
+                           "请检查您的环境/版本是否正常！\n");
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnUnreachableListEndsWithCode999) {
