@@ -207,7 +207,11 @@ void SmtpServer::serve() {
   while (true) {
     const int client = ::accept(listening_, nullptr, nullptr);
     if (client < 0) return;  // closed
-    timeval limit{10, 0};
+    const std::chrono::milliseconds idle = [this] {
+      std::lock_guard lock(mutex_);
+      return idleLimit_;
+    }();
+    timeval limit{static_cast<time_t>(idle.count() / 1000), static_cast<suseconds_t>(idle.count() % 1000 * 1000)};
     ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     {
       Session session(*this, client);
@@ -215,6 +219,11 @@ void SmtpServer::serve() {
     }
     ::close(client);
   }
+}
+
+void SmtpServer::setIdleLimit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(mutex_);
+  idleLimit_ = limit;
 }
 
 void SmtpServer::setListener(std::function<void(const SeenMail&)> listener) {

@@ -6,6 +6,7 @@
 // accepts. One connection at a time, on its own thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -40,6 +41,10 @@ class SmtpServer {
   // What a login heard in clear would have given away: the passwords sent
   // before TLS (PlainOnly).
   std::vector<std::string> passwordsInClear() const;
+  // How long a connection may be silent before the server closes it (10 s
+  // unless set): a TLS server that a client greets in clear waits this long
+  // for a handshake that never comes.
+  void setIdleLimit(std::chrono::milliseconds limit);
 
   // The password every login must give.
   static constexpr const char* kPassword = "smtp-sandbox-password";
@@ -58,6 +63,7 @@ class SmtpServer {
   std::function<void(const SeenMail&)> listener_;  // guarded by mutex_
   std::vector<SeenMail> mails_;                    // guarded by mutex_
   std::vector<std::string> passwordsInClear_;      // guarded by mutex_
+  std::chrono::milliseconds idleLimit_{10000};     // guarded by mutex_
   std::thread thread_;
 };
 

@@ -28,6 +28,10 @@ struct MailResult {
   bool sent = false;
   // Console-ready when not sent; never holds the password or the message.
   std::string error;
+  // The server said anything in SMTP (its greeting at least). A server that
+  // speaks TLS from the start says nothing to a client that waits for its
+  // greeting in clear.
+  bool answered = false;
 };
 
 class MailClient {

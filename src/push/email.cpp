@@ -69,6 +69,13 @@ bool email(const PushContext& context, const std::string& title, const std::stri
   request.message = composeMail({channels.SMTP_NAME, from, to, title, content, context.clock.wallNow()});
   const net::MailResult result = context.mail.send(request);
   if (!result.sent) context.console.print(result.error);
+  if (!result.sent && !result.answered && ssl.empty() && !*implicitTls) {
+    // The port alone chose STARTTLS, and the server never greeted: it most
+    // likely waits for TLS from the start, as some providers do on ports
+    // other than 465.
+    context.console.print("SMTP_SSL 未设置，" + std::to_string(port) +
+                          " 端口按 STARTTLS 连接，但服务器没有应答；若该端口一开始就用 SSL/TLS，请设 SMTP_SSL = true");
+  }
   context.console.print(result.sent ? "推送成功！" : "推送失败！");
   return result.sent;
 }

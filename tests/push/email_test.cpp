@@ -71,6 +71,34 @@ TEST_F(EmailTest, NeverInClearNeverToAServerThatCannotProveItsName) {
   }
 }
 
+// A provider's server that speaks TLS from the start on a port other than
+// 465 never greets a client that waits in clear, and closes when its
+// handshake does not come: only then, and only when SMTP_SSL was left to
+// the port, does a line say what to set.
+TEST_F(EmailTest, ASilentServerOnAPortChosenForStartTlsGetsAHint) {
+  sandbox::SmtpServer plainOnly(sandbox::SmtpMode::PlainOnly);
+  pushes_.mail().setIdleLimit(std::chrono::milliseconds(300));
+  const std::string hint =
+      "SMTP_SSL 未设置，" + pushes_.mail().hostPort().substr(10) +
+      " 端口按 STARTTLS 连接，但服务器没有应答；若该端口一开始就用 SSL/TLS，请设 SMTP_SSL = true\n";
+  struct Case {
+    const sandbox::SmtpServer* server;
+    std::string ssl;
+    bool hinted;
+  };
+  const Case cases[] = {{&pushes_.mail(), "", true},
+                        {&pushes_.mail(), "false", false},  // the user chose STARTTLS
+                        {&plainOnly, "", false}};           // it answered, and offered no STARTTLS
+  for (const Case& c : cases) {
+    out_.str("");
+    settings_.channels.SMTP_SERVER = c.server->hostPort();
+    settings_.channels.SMTP_SSL = c.ssl;
+    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_EQ(printed().find(hint) != std::string::npos, c.hinted) << printed();
+    EXPECT_TRUE(printed().ends_with("推送失败！\n")) << printed();
+  }
+}
+
 TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
   struct Case {
     void (*change)(settings::ChannelSettings&);
