@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
       const settings::Settings channels =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
       notifyMode = push::notifyMode(channels);
-      const push::Pushes testPushes(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
+      push::Pushes testPushes(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
       sys::endProcess(run::testPush(testPushes, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));

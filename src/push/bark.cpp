@@ -1,11 +1,26 @@
+#include "push/channel_kit.h"
 #include "push/channels.h"
 #include "push/push_services.h"
 #include "text/json.h"
 #include "text/percent.h"
 
 namespace morvane::push {
+namespace {
 
-bool bark_push(const PushContext& context, const std::string& title, const std::string& content) {
+// The server of a whole BARK_PUSH address wins over the test seam.
+bool ownServer(const PushContext& context) { return !context.settings.BARK_URL.empty(); }
+
+}  // namespace
+
+std::string barkAddress(const PushContext& context, const std::string& title, const std::string& content) {
+  // The key and title go in as they are (the client encodes what may not
+  // stand in an address); the content is encoded here so that it stays one
+  // path segment.
+  const std::string& base = ownServer(context) ? context.settings.BARK_URL : context.services.bark;
+  return base + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+}
+
+Delivery bark_push(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.BARK.empty()) {
@@ -13,30 +28,27 @@ bool bark_push(const PushContext& context, const std::string& title, const std::
     return false;
   }
   out.print("bark服务启动");
-  // The server of a whole BARK_PUSH address wins over the test seam.
-  const bool own = !context.settings.BARK_URL.empty();
+  const bool own = ownServer(context);
   const std::string& base = own ? context.settings.BARK_URL : context.services.bark;
   if (const auto refusal = plainAddressRefusal(base, own ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
     out.print(*refusal);
     out.print("Bark推送失败！");
     return false;
   }
-  // The key and title go in as they are (the client encodes what may not
-  // stand in an address); the content is encoded here so that it stays one
-  // path segment.
   net::HttpRequest request;
-  request.url = base + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  request.url = barkAddress(context, title, content);
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
+  const Delivery failed = result.response ? tooFastAnswer(*result.response).value_or(Delivery(false)) : Delivery(false);
   if (code == nullptr) {
     out.print(!result.response ? result.error : "Bark 的应答中没有 code");
     out.print("Bark推送失败！");
-    return false;
+    return failed;
   }
   const bool sent = code->is_number() && *code == 200;
   out.print(sent ? "推送成功！" : "推送失败！");
-  return sent;
+  return sent ? Delivery(true) : failed;
 }
 
 }  // namespace morvane::push

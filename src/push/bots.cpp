@@ -6,7 +6,7 @@
 
 namespace morvane::push {
 
-bool serverchan(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery serverchan(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   const std::string& key = context.settings.channels.PUSH_KEY;
@@ -25,7 +25,7 @@ bool serverchan(const PushContext& context, const std::string& title, const std:
   return acceptedWhenCodeIs(context, request, "ServerChan", "code", 0);
 }
 
-bool wecom_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery wecom_bot(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   const std::string& key = context.settings.channels.QYWX_KEY;
@@ -38,7 +38,8 @@ bool wecom_bot(const PushContext& context, const std::string& title, const std::
   request.url = base.url + "/cgi-bin/webhook/send?" + text::queryString({{"key", key}});
   request.headers = {{"Content-Type", "application/json"}};
   request.body = botTextMessage(title, content);
-  return acceptedWhenCodeIs(context, request, "企业微信机器人", "errcode", 0);
+  // 45009: more than 20 messages a minute.
+  return acceptedWhenCodeIs(context, request, "企业微信机器人", "errcode", 0, {45009});
 }
 
 }  // namespace morvane::push

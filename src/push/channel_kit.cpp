@@ -1,5 +1,6 @@
 #include "push/channel_kit.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "push/push_services.h"
@@ -81,37 +82,58 @@ bool headerSettingUsable(const PushContext& context, std::string_view setting, s
   return true;
 }
 
-bool acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
-                        std::string_view member, long long success) {
+std::optional<Delivery> tooFastAnswer(const net::HttpResponse& response, std::string_view member,
+                                      std::initializer_list<long long> codes) {
+  const auto answer = text::parseJson(response.body);
+  bool tooFast = response.status == 429;
+  if (const text::Json* code = answer && !member.empty() ? text::memberAt(*answer, {member}) : nullptr) {
+    tooFast = tooFast || (code->is_number_integer() &&
+                          std::find(codes.begin(), codes.end(), code->get<long long>()) != codes.end());
+  }
+  if (!tooFast) return std::nullopt;
+  std::optional<double> wait;
+  if (const text::Json* after = answer ? text::memberAt(*answer, {"parameters", "retry_after"}) : nullptr) {
+    if (after->is_number() && after->get<double>() >= 0) wait = after->get<double>();
+  }
+  return Delivery::tooFastFor(wait);
+}
+
+Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                            std::string_view member, long long success, std::initializer_list<long long> tooFastCodes) {
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
   const text::Json* code = memberOrSay(context, answer, *response, service, member);
-  if (code == nullptr) return false;
+  const auto tooFast = tooFastAnswer(*response, member, tooFastCodes);
+  if (code == nullptr) return tooFast ? *tooFast : Delivery(false);
   const bool sent = code->is_number_integer() && code->get<long long>() == success;
   context.console.print(
       sent ? "推送成功！" : "推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + code->dump());
+  if (!sent && tooFast) return *tooFast;
   return sent;
 }
 
-bool acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
-                           std::string_view member) {
+Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                               std::string_view member) {
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
-  if (memberOrSay(context, answer, *response, service, member) == nullptr) return false;
+  if (memberOrSay(context, answer, *response, service, member) == nullptr) {
+    return tooFastAnswer(*response).value_or(Delivery(false));
+  }
   context.console.print("推送成功！");
   return true;
 }
 
-bool acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request,
-                                 std::string_view service) {
+Delivery acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request,
+                                     std::string_view service) {
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const bool sent = response->status >= 200 && response->status < 300;
   context.console.print(sent ? "推送成功！"
                              : "推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status));
-  return sent;
+  if (sent) return true;
+  return tooFastAnswer(*response).value_or(Delivery(false));
 }
 
 }  // namespace morvane::push

@@ -1,6 +1,7 @@
 // The push channels. Each sends one title and text, reports its outcome on
-// the console (and returns whether the service accepted it), never prints or stores a token, key or secret, and never
-// stops the run. Main thread.
+// the console and returns it (whether the service accepted it, or said that
+// messages came too fast), never prints or stores a token, key or secret,
+// and never stops the run. Main thread.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "console/console.h"
 #include "net/http_client.h"
 #include "net/mail_client.h"
+#include "push/delivery.h"
 #include "push/push_services.h"
 #include "settings/settings.h"
 
@@ -22,23 +24,32 @@ struct PushContext {
   const PushServices& services;
   net::HttpClient& http;
   console::Console& console;
-  const console::Clock& clock;
+  console::Clock& clock;  // dates signatures and mails; dispatch waits on it
   net::MailClient& mail;
 };
 
-bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
-bool pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
-bool bark_push(const PushContext& context, const std::string& title, const std::string& content);
-bool wecom_app(const PushContext& context, const std::string& title, const std::string& content);
-bool serverchan(const PushContext& context, const std::string& title, const std::string& content);
-bool wecom_bot(const PushContext& context, const std::string& title, const std::string& content);
-bool dingtalk_bot(const PushContext& context, const std::string& title, const std::string& content);
-bool feishu_bot(const PushContext& context, const std::string& title, const std::string& content);
-bool ntfy(const PushContext& context, const std::string& title, const std::string& content);
-bool gotify(const PushContext& context, const std::string& title, const std::string& content);
-bool pushdeer(const PushContext& context, const std::string& title, const std::string& content);
-bool wxpusher(const PushContext& context, const std::string& title, const std::string& content);
-bool webhook(const PushContext& context, const std::string& title, const std::string& content);
-bool email(const PushContext& context, const std::string& title, const std::string& content);
+Delivery telegram_bot(const PushContext& context, const std::string& title, const std::string& content);
+Delivery pushplus_bot(const PushContext& context, const std::string& title, const std::string& content);
+Delivery bark_push(const PushContext& context, const std::string& title, const std::string& content);
+Delivery wecom_app(const PushContext& context, const std::string& title, const std::string& content);
+Delivery serverchan(const PushContext& context, const std::string& title, const std::string& content);
+Delivery wecom_bot(const PushContext& context, const std::string& title, const std::string& content);
+Delivery dingtalk_bot(const PushContext& context, const std::string& title, const std::string& content);
+Delivery feishu_bot(const PushContext& context, const std::string& title, const std::string& content);
+Delivery ntfy(const PushContext& context, const std::string& title, const std::string& content);
+Delivery gotify(const PushContext& context, const std::string& title, const std::string& content);
+Delivery pushdeer(const PushContext& context, const std::string& title, const std::string& content);
+Delivery wxpusher(const PushContext& context, const std::string& title, const std::string& content);
+Delivery webhook(const PushContext& context, const std::string& title, const std::string& content);
+Delivery email(const PushContext& context, const std::string& title, const std::string& content);
+
+// What the limits of some channels are measured on, built here as the
+// channel builds it: Bark's address (before the transport encodes what may
+// not stand in one), the webhook's address, and the signed bots' bodies.
+std::string barkAddress(const PushContext& context, const std::string& title, const std::string& content);
+std::string webhookAddress(const settings::ChannelSettings& channels, const std::string& title,
+                           const std::string& content);
+std::string dingtalkBody(const std::string& title, const std::string& content);
+std::string feishuBody(const PushContext& context, const std::string& title, const std::string& content);
 
 }  // namespace morvane::push

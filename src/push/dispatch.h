@@ -1,12 +1,19 @@
 // Push dispatch: one title and text to every channel of notify_mode, in
-// order, with the notice's footer. Main thread. A failed push never stops
-// the run.
+// order, with the notice's footer; split into parts where it passes a
+// channel's limit, and paced as each service asks (pacing.h). A channel
+// that would wait more than kMaxWaitSeconds in one push stops there and
+// says how many parts it did not send. Main thread. A failed push never
+// stops the run.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "push/channels.h"
+#include "push/pacing.h"
 
 namespace morvane::push {
 
@@ -33,15 +40,23 @@ class Pushes {
   const std::string& footer() const { return footer_; }
 
   // To every channel of notify_mode, in order, with the footer appended; one
-  // outcome per channel.
-  std::vector<PushOutcome> send(const std::string& title, const std::string& content) const;
+  // outcome per channel, in notify_mode order. An answer that says "too
+  // fast" is tried once more, after the wait it names or the channel's
+  // interval; a failed part is named ("(2/5)").
+  std::vector<PushOutcome> send(const std::string& title, const std::string& content);
   // The same without the footer.
-  std::vector<PushOutcome> deliver(const std::string& title, const std::string& content) const;
+  std::vector<PushOutcome> deliver(const std::string& title, const std::string& content);
+
+  // The longest a channel waits for its pace in one push.
+  static constexpr double kMaxWaitSeconds = 120;
 
  private:
+  Pacer& pacerFor(std::string_view name, Pace pace);
+
   PushContext context_;
   const std::vector<std::string>& notifyMode_;
   std::string footer_;
+  std::map<std::string, Pacer, std::less<>> pacers_;  // one per channel, for the whole run
 };
 
 }  // namespace morvane::push

@@ -38,7 +38,7 @@ std::optional<std::pair<std::string, int>> hostAndPort(std::string_view server) 
 
 }  // namespace
 
-bool email(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery email(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.SMTP_SERVER.empty()) return missingSetting(context, "邮件", "SMTP_SERVER");

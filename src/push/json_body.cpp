@@ -2,14 +2,18 @@
 
 namespace morvane::push {
 
-std::string spacedJson(const nlohmann::ordered_json& value) {
+std::string spacedJson(const nlohmann::ordered_json& value, Characters characters) {
+  const bool ascii = characters == Characters::Escaped;
+  const auto dump = [ascii](const nlohmann::ordered_json& scalar) {
+    return scalar.dump(-1, ' ', ascii, nlohmann::ordered_json::error_handler_t::replace);
+  };
   if (value.is_object()) {
     std::string out = "{";
     bool first = true;
     for (const auto& [key, member] : value.items()) {
       if (!first) out += ", ";
       first = false;
-      out += nlohmann::ordered_json(key).dump(-1, ' ', true) + ": " + spacedJson(member);
+      out += dump(nlohmann::ordered_json(key)) + ": " + spacedJson(member, characters);
     }
     return out + "}";
   }
@@ -19,18 +23,18 @@ std::string spacedJson(const nlohmann::ordered_json& value) {
     for (const auto& member : value) {
       if (!first) out += ", ";
       first = false;
-      out += spacedJson(member);
+      out += spacedJson(member, characters);
     }
     return out + "]";
   }
-  return value.dump(-1, ' ', /*ensure_ascii=*/true);
+  return dump(value);
 }
 
-std::string botTextMessage(const std::string& title, const std::string& content) {
+std::string botTextMessage(const std::string& title, const std::string& content, Characters characters) {
   nlohmann::ordered_json body;
   body["msgtype"] = "text";
   body["text"] = {{"content", title + "\n\n" + content}};
-  return spacedJson(body);
+  return spacedJson(body, characters);
 }
 
 }  // namespace morvane::push

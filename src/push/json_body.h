@@ -1,5 +1,8 @@
 // JSON bodies as the push services are sent them: one line, ", " between
-// members, ": " after keys, every non-ASCII character as a \u escape.
+// members, ": " after keys; every non-ASCII character as a \u escape (the
+// design's format), or as UTF-8 where a service limits the body and takes
+// UTF-8 JSON, so that the same text costs a third as much. A byte that is
+// not UTF-8 goes as U+FFFD.
 #pragma once
 
 #include <string>
@@ -8,10 +11,13 @@
 
 namespace morvane::push {
 
-std::string spacedJson(const nlohmann::ordered_json& value);
+enum class Characters { Escaped, Utf8 };
+
+std::string spacedJson(const nlohmann::ordered_json& value, Characters characters = Characters::Escaped);
 
 // The group bots' text message: {"msgtype": "text", "text": {"content":
 // "title\n\ncontent"}}.
-std::string botTextMessage(const std::string& title, const std::string& content);
+std::string botTextMessage(const std::string& title, const std::string& content,
+                           Characters characters = Characters::Escaped);
 
 }  // namespace morvane::push

@@ -6,7 +6,7 @@
 
 namespace morvane::push {
 
-bool pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   out.print("\n");
   if (context.settings.PUSH_PLUS_TOKEN.empty()) {
@@ -36,15 +36,16 @@ bool pushplus_bot(const PushContext& context, const std::string& title, const st
   }
   const auto answer = text::parseJson(result.response->body);
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
+  const Delivery failed = tooFastAnswer(*result.response).value_or(Delivery(false));
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
     sayWhyItFailed(context, "PushPlus", failureReason(result, "msg"));
-    return false;
+    return failed;
   }
   const bool sent = code->is_number() && *code == 200;
   out.print(sent ? "推送成功！" : "推送失败！");
   if (!sent) sayWhyItFailed(context, "PushPlus", failureReason(result, "msg") + "，code " + code->dump());
-  return sent;
+  return sent ? Delivery(true) : failed;
 }
 
 }  // namespace morvane::push

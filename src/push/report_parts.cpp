@@ -77,8 +77,29 @@ std::size_t costOf(std::string_view text, Measure measure) {
   switch (measure) {
     case Measure::Bytes:
       return text.size();
-    case Measure::AddressBytes:
+    case Measure::QueryEncoded:
       return text::queryEncode(text).size();
+    case Measure::AddressEncoded:
+      return text::percentEncode(text).size();
+    case Measure::JsonUtf8: {
+      std::size_t bytes = 0;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = text::characterLength(text, at);
+        const auto first = static_cast<unsigned char>(text[at]);
+        if (first == '"' || first == '\\' || first == '\n' || first == '\r' || first == '\t' || first == '\b' ||
+            first == '\f') {
+          bytes += 2;
+        } else if (first < 0x20) {
+          bytes += 6;  // \u00XX
+        } else if (length == 1 && first >= 0x80) {
+          bytes += 3;  // not UTF-8: sent as U+FFFD
+        } else {
+          bytes += length;
+        }
+        at += length;
+      }
+      return bytes;
+    }
     case Measure::Utf16Units: {
       std::size_t units = 0;
       for (std::size_t at = 0; at < text.size();) {

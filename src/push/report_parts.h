@@ -15,9 +15,11 @@ namespace morvane::push {
 
 // How a service counts the length of a message.
 enum class Measure {
-  Utf16Units,    // characters as Telegram counts them (UTF-16 code units)
-  Bytes,         // UTF-8 bytes
-  AddressBytes,  // bytes once query-encoded into an address
+  Utf16Units,      // characters as Telegram counts them (UTF-16 code units)
+  Bytes,           // UTF-8 bytes
+  QueryEncoded,    // bytes once query-encoded into an address ("+" for a blank)
+  AddressEncoded,  // bytes once percent-encoded into an address ("%20" for a blank)
+  JsonUtf8,        // bytes in a UTF-8 JSON string, escapes included
 };
 
 std::size_t costOf(std::string_view text, Measure measure);

@@ -28,7 +28,7 @@ std::optional<long long> priorityOf(const std::string& value, long long fallback
 
 }  // namespace
 
-bool ntfy(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery ntfy(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.NTFY_TOPIC.empty()) return missingSetting(context, "ntfy ", "NTFY_TOPIC");
@@ -51,7 +51,7 @@ bool ntfy(const PushContext& context, const std::string& title, const std::strin
   return acceptedWhenStatusIsSuccess(context, request, "ntfy");
 }
 
-bool gotify(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery gotify(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.GOTIFY_URL.empty()) return missingSetting(context, "Gotify ", "GOTIFY_URL");
@@ -75,7 +75,7 @@ bool gotify(const PushContext& context, const std::string& title, const std::str
   return acceptedWhenAnswerHas(context, request, "Gotify", "id");
 }
 
-bool pushdeer(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery pushdeer(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.DEER_KEY.empty()) return missingSetting(context, "PushDeer ", "DEER_KEY");

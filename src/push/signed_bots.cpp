@@ -17,7 +17,26 @@ long long unixMilliseconds(const console::Clock& clock) {
 
 }  // namespace
 
-bool dingtalk_bot(const PushContext& context, const std::string& title, const std::string& content) {
+// Both services take UTF-8 JSON and limit the body: a Chinese character
+// costs 3 bytes instead of a 6-byte escape.
+std::string dingtalkBody(const std::string& title, const std::string& content) {
+  return botTextMessage(title, content, Characters::Utf8);
+}
+
+std::string feishuBody(const PushContext& context, const std::string& title, const std::string& content) {
+  const settings::ChannelSettings& channels = context.settings.channels;
+  nlohmann::ordered_json body;
+  if (!channels.FSSECRET.empty()) {
+    const long long timestamp = unixMilliseconds(context.clock) / 1000;
+    body["timestamp"] = std::to_string(timestamp);
+    body["sign"] = feishuSign(channels.FSSECRET, timestamp);
+  }
+  body["msg_type"] = "text";
+  body["content"] = {{"text", title + "\n\n" + content}};
+  return spacedJson(body, Characters::Utf8);
+}
+
+Delivery dingtalk_bot(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.DD_BOT_TOKEN.empty()) return missingSetting(context, "钉钉机器人", "DD_BOT_TOKEN");
@@ -33,12 +52,13 @@ bool dingtalk_bot(const PushContext& context, const std::string& title, const st
     const std::string sign = dingTalkSign(channels.DD_BOT_SECRET, timestamp);
     request.url += "&" + text::queryString({{"timestamp", stamp}, {"sign", sign}});
   }
-  request.headers = {{"Content-Type", "application/json"}};
-  request.body = botTextMessage(title, content);
-  return acceptedWhenCodeIs(context, request, "钉钉机器人", "errcode", 0);
+  request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+  request.body = dingtalkBody(title, content);
+  // 130101: more than 20 messages a minute (the bot is then held for ten).
+  return acceptedWhenCodeIs(context, request, "钉钉机器人", "errcode", 0, {130101});
 }
 
-bool feishu_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery feishu_bot(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.FSKEY.empty()) return missingSetting(context, "飞书机器人", "FSKEY");
@@ -48,17 +68,10 @@ bool feishu_bot(const PushContext& context, const std::string& title, const std:
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.url = base + "/open-apis/bot/v2/hook/" + text::percentEncode(channels.FSKEY);
-  request.headers = {{"Content-Type", "application/json"}};
-  nlohmann::ordered_json body;
-  if (!channels.FSSECRET.empty()) {
-    const long long timestamp = unixMilliseconds(context.clock) / 1000;
-    body["timestamp"] = std::to_string(timestamp);
-    body["sign"] = feishuSign(channels.FSSECRET, timestamp);
-  }
-  body["msg_type"] = "text";
-  body["content"] = {{"text", title + "\n\n" + content}};
-  request.body = spacedJson(body);
-  return acceptedWhenCodeIs(context, request, "飞书机器人", "code", 0);
+  request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+  request.body = feishuBody(context, title, content);
+  // 11232: more than 5 messages a second or 100 a minute.
+  return acceptedWhenCodeIs(context, request, "飞书机器人", "code", 0, {11232});
 }
 
 }  // namespace morvane::push

@@ -7,7 +7,7 @@
 
 namespace morvane::push {
 
-bool telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::Settings& settings = context.settings;
   console::Console& out = context.console;
   out.print("\n");
@@ -41,21 +41,23 @@ bool telegram_bot(const PushContext& context, const std::string& title, const st
   }
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
+  // 429 with parameters.retry_after: one message a second to a chat.
+  const Delivery failed = result.response ? tooFastAnswer(*result.response).value_or(Delivery(false)) : Delivery(false);
   if (!answer) {
     out.print("推送失败！");
     sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-    return false;
+    return failed;
   }
   const text::Json* ok = text::memberAt(*answer, {"ok"});
   if (ok == nullptr) {
     out.print("Telegram 的应答中没有 ok");
     sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-    return false;
+    return failed;
   }
   const bool sent = *ok == true;
   out.print(sent ? "推送成功！" : "推送失败！");
   if (!sent) sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-  return sent;
+  return sent ? Delivery(true) : failed;
 }
 
 }  // namespace morvane::push

@@ -102,7 +102,12 @@ std::optional<std::string> headerValue(const net::Headers& headers, std::string_
 
 }  // namespace
 
-bool webhook(const PushContext& context, const std::string& title, const std::string& content) {
+std::string webhookAddress(const settings::ChannelSettings& channels, const std::string& title,
+                           const std::string& content) {
+  return filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
+}
+
+Delivery webhook(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.WEBHOOK_URL.empty()) return missingSetting(context, "Webhook ", "WEBHOOK_URL");
@@ -125,7 +130,7 @@ bool webhook(const PushContext& context, const std::string& title, const std::st
     if (!headerSettingUsable(context, "WEBHOOK_HEADERS", value)) return false;
   }
   if (!headerSettingUsable(context, "WEBHOOK_CONTENT_TYPE", channels.WEBHOOK_CONTENT_TYPE)) return false;
-  request.url = filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
+  request.url = webhookAddress(channels, title, content);
   if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
   if (request.method != net::Method::Get) {

@@ -71,7 +71,9 @@ std::optional<std::string> WeCom::sendMessage(const std::string& body, std::stri
   request.body = body;
   // The server's message is printed; should it echo the token or the
   // secret, they do not go along.
-  auto result = textMember(http_.send(request), "errmsg", error);
+  const net::HttpResult answer = http_.send(request);
+  tooFast_ = answer.response && tooFastAnswer(*answer.response, "errcode", {45009});
+  auto result = textMember(answer, "errmsg", error);
   if (result) {
     for (const std::string& secret : {*token, CORPSECRET}) {
       if (!secret.empty()) *result = replaceAll(*result, secret, "***");
@@ -108,7 +110,7 @@ std::optional<std::string> WeCom::send_mpnews(const std::string& title, const st
   return sendMessage(spacedJson(body), error);
 }
 
-bool wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
   console::Console& out = context.console;
   if (context.settings.QYWX_AM.empty()) {
     out.print("QYWX_AM 并未设置！！\n取消推送");
@@ -130,10 +132,11 @@ bool wecom_app(const PushContext& context, const std::string& title, const std::
   std::string error;
   const auto result = media.empty() ? wecom.send_text(title + "\n\n" + content, users, error)
                                     : wecom.send_mpnews(title, content, media, users, error);
+  const Delivery failed = wecom.tooFast() ? Delivery::tooFastFor(std::nullopt) : Delivery(false);
   if (!result) {
     out.print(error);
     sayWhyItFailed(context, "企业微信应用", error);
-    return false;
+    return failed;
   }
   if (*result == "ok") {
     out.print("推送成功！");
@@ -141,7 +144,7 @@ bool wecom_app(const PushContext& context, const std::string& title, const std::
   }
   out.print("推送失败！错误信息如下：\n " + *result);
   sayWhyItFailed(context, "企业微信应用", text::printable(text::firstCharacters(*result, 200)));
-  return false;
+  return failed;
 }
 
 }  // namespace morvane::push

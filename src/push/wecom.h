@@ -20,6 +20,9 @@ class WeCom {
   std::optional<std::string> send_text(const std::string& message, const std::string& touser, std::string& error);
   std::optional<std::string> send_mpnews(const std::string& title, const std::string& message,
                                          const std::string& media_id, const std::string& touser, std::string& error);
+  // The last message's answer said that messages came too fast (errcode
+  // 45009, or HTTP 429).
+  bool tooFast() const { return tooFast_; }
 
  private:
   std::optional<std::string> sendMessage(const std::string& body, std::string& error);
@@ -29,6 +32,7 @@ class WeCom {
   const std::string AGENTID;
   net::HttpClient& http_;
   const std::string baseUrl_;
+  bool tooFast_ = false;
 };
 
 }  // namespace morvane::push

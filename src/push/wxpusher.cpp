@@ -15,7 +15,7 @@ constexpr std::size_t kSummaryCharacters = 20;
 
 }  // namespace
 
-bool wxpusher(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery wxpusher(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");
   if (channels.WXPUSHER_APP_TOKEN.empty()) return missingSetting(context, "WxPusher ", "WXPUSHER_APP_TOKEN");

@@ -2,7 +2,7 @@
 
 namespace morvane::run {
 
-int testPush(const push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
+int testPush(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
   if (notifyMode.empty()) {
     console.print("没有配置任何推送渠道：请在 MorvaneConfig.ini 或环境变量中设置后再试");
     return 1;

@@ -15,6 +15,6 @@ inline constexpr char kTestPushText[] = "这是一条测试消息：收到它，
 
 // Sends the message, prints each channel's outcome and a summary; the exit
 // code: 0 when every channel accepted it, 1 otherwise (none configured too).
-int testPush(const push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
+int testPush(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
 
 }  // namespace morvane::run

@@ -3,6 +3,7 @@
 // Telegram through a real HTTP proxy, each with the notice's footer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -54,17 +55,24 @@ TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
       << output;
   std::vector<std::string> paths;
   for (const auto& request : pushes.tap().requests()) paths.push_back(request.path.substr(0, 9));
-  // The expired account, then the report: PushPlus, Telegram, WeCom (token, send), Bark.
+  // The expired account, in notify_mode order: PushPlus, Telegram, WeCom
+  // (token, send), Bark. Then the report, to each channel as soon as its
+  // pace allows: PushPlus (5 a minute) comes last.
   const std::vector<std::string> once = {"/send", "/bot123:t", "/cgi-bin/", "/cgi-bin/", "/barkkey/"};
-  std::vector<std::string> twice = once;
-  twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(paths, twice);
+  ASSERT_EQ(paths.size(), 2 * once.size());
+  EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 5), once);
+  EXPECT_EQ(paths.back(), "/send");
+  std::vector<std::string> second(paths.begin() + 5, paths.end());
+  std::vector<std::string> sorted = once;
+  std::sort(second.begin(), second.end());
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(second, sorted);
   const auto requests = pushes.tap().requests();
   EXPECT_NE(requests[0].body.find(R"("title": "\u3010Morvane\u3011Cookie \u5df2\u5931\u6548\uff01")"),
             std::string::npos)
       << requests[0].body;
-  EXPECT_NE(requests[5].body.find(R"("title": "\u3010Morvane\u3011")"), std::string::npos) << requests[5].body;
-  for (const std::size_t i : {0, 5}) {
+  EXPECT_NE(requests.back().body.find(R"("title": "\u3010Morvane\u3011")"), std::string::npos) << requests.back().body;
+  for (const std::size_t i : {std::size_t{0}, requests.size() - 1}) {
     EXPECT_NE(requests[i].body.find(R"(\n\n\u2014\u2014 \u901a\u77e5\u5c3e\u6ce8")"), std::string::npos)
         << requests[i].body;
   }

@@ -11,7 +11,7 @@ class BotsTest : public testkit::PushFixture {};
 
 TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
   struct Case {
-    bool (*channel)(const PushContext&, const std::string&, const std::string&);
+    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
     std::string serverChanKey, botKey;
     std::string path, query, body, started;
   };

@@ -25,7 +25,7 @@ std::string joined(const std::vector<std::string>& pieces, const std::string& be
 }
 
 TEST(ReportPartsTest, ATextThatFitsIsSentAsItIs) {
-  for (const Measure measure : {Measure::Bytes, Measure::Utf16Units, Measure::AddressBytes}) {
+  for (const Measure measure : {Measure::Bytes, Measure::Utf16Units, Measure::QueryEncoded}) {
     EXPECT_EQ(splitReport("一\n二", 100, measure), (std::vector<std::string>{"一\n二"}));
     EXPECT_EQ(splitReport("", 1, measure), (std::vector<std::string>{""}));
   }
@@ -40,7 +40,7 @@ TEST(ReportPartsTest, LongerTextsSplitAtLineBreaksIntoMarkedPartsWithinTheBudget
   for (int i = 1; i <= 200; ++i) {
     report += "账号" + std::to_string(i) + ":【用户" + std::to_string(i) + "】\n\t└成功入会【15】个，收获【457】京豆\n";
   }
-  for (const Case c : {Case{Measure::Utf16Units, 4096}, Case{Measure::Bytes, 2048}, Case{Measure::AddressBytes, 6000},
+  for (const Case c : {Case{Measure::Utf16Units, 4096}, Case{Measure::Bytes, 2048}, Case{Measure::QueryEncoded, 6000},
                        Case{Measure::Bytes, 200}}) {
     const auto parts = splitReport(report, c.budget, c.measure);
     ASSERT_GT(parts.size(), 1u) << c.budget;
@@ -61,7 +61,7 @@ TEST(ReportPartsTest, ALineLongerThanAPartIsCutBetweenCharacters) {
   // Each budget holds a mark and a few characters (a mark takes 15 bytes in an address).
   for (const auto& [measure, budget] :
        {Case{Measure::Bytes, 17}, Case{Measure::Bytes, 31}, Case{Measure::Utf16Units, 17},
-        Case{Measure::AddressBytes, 40}, Case{Measure::AddressBytes, 60}}) {
+        Case{Measure::QueryEncoded, 40}, Case{Measure::QueryEncoded, 60}}) {
     const auto parts = splitReport(text, budget, measure);
     const auto pieces = unmarked(parts);
     for (const std::string& part : parts) {
@@ -114,7 +114,7 @@ TEST(ReportPartsTest, MarksGrowWithTheNumberOfParts) {
 TEST(ReportPartsTest, ServicesMeasureInTheirOwnUnits) {
   EXPECT_EQ(costOf("a京😀", Measure::Bytes), 8u);
   EXPECT_EQ(costOf("a京😀", Measure::Utf16Units), 4u);
-  EXPECT_EQ(costOf("a 京", Measure::AddressBytes), 11u);  // "a+%E4%BA%AC"
+  EXPECT_EQ(costOf("a 京", Measure::QueryEncoded), 11u);  // "a+%E4%BA%AC"
 }
 
 }  // namespace

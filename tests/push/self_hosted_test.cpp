@@ -16,7 +16,7 @@ class SelfHostedTest : public testkit::PushFixture {};
 TEST_F(SelfHostedTest, NtfyGotifyAndPushDeerSendTheirWire) {
   configureEveryChannel();
   struct Case {
-    bool (*channel)(const PushContext&, const std::string&, const std::string&);
+    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
     std::string path, contentType, body, started;
     std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
   };
@@ -116,7 +116,7 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
 // without its value, and nothing is sent.
 TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
   struct Case {
-    bool (*channel)(const PushContext&, const std::string&, const std::string&);
+    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
     std::string settings::ChannelSettings::*setting;
     std::string name, value, started;
   };

@@ -20,22 +20,22 @@ class SignedBotsTest : public testkit::PushFixture {
 // base64 and urllib.parse.quote_plus), for this time and these secrets.
 TEST_F(SignedBotsTest, EachBotSendsItsWireSignedWhenASecretIsSet) {
   struct Case {
-    bool (*channel)(const PushContext&, const std::string&, const std::string&);
+    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
     std::string secret;
     std::string path, query, body, started;
   };
   const Case cases[] = {
       {dingtalk_bot, "SECdemo-dingtalk-secret", "/robot/send",
        "access_token=ddtoken&timestamp=1765888496123&sign=M1a%2ByTqDLHRiYScWiHNjJgrT9ZnS%2BEMBMvQ0LRs6GMc%3D",
-       R"({"msgtype": "text", "text": {"content": "T\n\nC\n\u4eac"}})", "钉钉机器人服务启动"},
+       R"({"msgtype": "text", "text": {"content": "T\n\nC\n京"}})", "钉钉机器人服务启动"},
       {dingtalk_bot, "", "/robot/send", "access_token=ddtoken",
-       R"({"msgtype": "text", "text": {"content": "T\n\nC\n\u4eac"}})", "钉钉机器人服务启动"},
+       R"({"msgtype": "text", "text": {"content": "T\n\nC\n京"}})", "钉钉机器人服务启动"},
       {feishu_bot, "demo-feishu-secret", "/open-apis/bot/v2/hook/fskey", "",
        R"({"timestamp": "1765888496", "sign": "iS11YOx7+Hav/GbHKFcGYgXgzTCTEma09+Xhyv29zgU=", )"
-       R"("msg_type": "text", "content": {"text": "T\n\nC\n\u4eac"}})",
+       R"("msg_type": "text", "content": {"text": "T\n\nC\n京"}})",
        "飞书机器人服务启动"},
-      {feishu_bot, "", "/open-apis/bot/v2/hook/fskey", "",
-       R"({"msg_type": "text", "content": {"text": "T\n\nC\n\u4eac"}})", "飞书机器人服务启动"},
+      {feishu_bot, "", "/open-apis/bot/v2/hook/fskey", "", R"({"msg_type": "text", "content": {"text": "T\n\nC\n京"}})",
+       "飞书机器人服务启动"},
   };
   settings_.channels.DD_BOT_TOKEN = "ddtoken";
   settings_.channels.FSKEY = "fskey";
@@ -49,7 +49,8 @@ TEST_F(SignedBotsTest, EachBotSendsItsWireSignedWhenASecretIsSet) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, c.path);
     EXPECT_EQ(request.rawQuery, c.query);
-    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    // UTF-8 JSON: the services limit the body, where an escape costs 6 bytes.
+    EXPECT_EQ(request.header("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(request.body, c.body);
     EXPECT_EQ(printed(), "\n\n" + c.started + "\n推送成功！\n");
     expectNoSecretPrinted();
