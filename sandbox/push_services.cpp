@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <vector>
 
 #include "text/base64.h"
 #include "text/percent.h"
@@ -14,7 +15,8 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kTelegramLimit = 4096;
 constexpr std::size_t kWeComTextLimit = 2048;
-constexpr std::size_t kBotTextLimit = 20000;  // DingTalk and Feishu
+constexpr std::size_t kBotBodyLimit = 20000;  // DingTalk and Feishu: 20 KB of body
+constexpr std::size_t kServerChanLimit = 32 * 1024;
 constexpr std::size_t kNtfyLimit = 4096;
 
 // Characters as Telegram counts them: UTF-16 code units.
@@ -118,42 +120,86 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
       response.set_content(*text, "application/json");
     };
   };
-  const auto seen = [this, answer](const std::string* text, auto read) {
-    return [this, read, reply = answer(text)](const httplib::Request& request, httplib::Response& response) {
+  // A service that takes what it is sent while within `rate` (if any).
+  const auto seen = [this, answer](const std::string* text, auto read, RateLimit* rate = nullptr, int status = 200,
+                                   const char* tooFast = "") {
+    return [this, read, reply = answer(text), rate, status, tooFast](const httplib::Request& request,
+                                                                     httplib::Response& response) {
+      if (rate != nullptr && !withinRate(*rate, response, status, tooFast)) return;
       tell(read(request));
       reply(request, response);
     };
   };
   // A bot whose JSON body carries "title\n\ntext" at one place: past its
-  // limit (in its measure) the refusal, else the answer.
-  const auto textBot = [this, answer](const char* channel, const Json::json_pointer& at,
-                                      std::size_t (*measure)(const std::string&), std::size_t limit,
-                                      const char* refusal, int refusalStatus, const std::string* reply) {
-    return [this, channel, at, measure, limit, refusal, refusalStatus, reply = answer(reply)](
-               const httplib::Request& request, httplib::Response& response) {
+  // rate or its limit (on the text in its measure, or on the whole body)
+  // the refusal, else the answer.
+  struct Bot {
+    const char* channel;
+    Json::json_pointer at;
+    std::size_t (*measure)(const httplib::Request&, const std::string& text);
+    std::size_t limit;
+    const char* refusal;
+    int refusalStatus;
+    std::vector<RateLimit*> rates;
+    int tooFastStatus;
+    const char* tooFast;
+    const std::string* reply;
+  };
+  const auto textBot = [this, answer](Bot bot) {
+    return [this, bot, reply = answer(bot.reply)](const httplib::Request& request, httplib::Response& response) {
+      for (RateLimit* rate : bot.rates) {
+        if (!withinRate(*rate, response, bot.tooFastStatus, bot.tooFast)) return;
+      }
       const Json body = Json::parse(request.body, nullptr, false);
-      const std::string text = body.is_discarded() ? "" : textAt(body, at);
-      if (measure(text) > limit) return refuse(response, refusalStatus, refusal);
-      tell(splitMessage(channel, text));
+      const std::string text = body.is_discarded() ? "" : textAt(body, bot.at);
+      if (bot.measure(request, text) > bot.limit) return refuse(response, bot.refusalStatus, bot.refusal);
+      tell(splitMessage(bot.channel, text));
       reply(request, response);
     };
   };
-  // Telegram refuses a message past 4,096 characters (UTF-16 units), WeCom
-  // cuts a text message at 2,048 bytes (refused here, so that a cut shows),
-  // DingTalk and Feishu refuse one past 20,000 bytes; an address past 8 KB
-  // is refused by the server itself (414).
-  server_.post("/bot.*/sendMessage",
-               textBot("Telegram", "/text"_json_pointer, utf16Units, kTelegramLimit,
-                       R"({"ok":false,"error_code":400,"description":"Bad Request: message is too long"})", 400,
-                       &telegramAnswer));
+  const auto units = [](const httplib::Request&, const std::string& text) { return utf16Units(text); };
+  const auto textBytes = [](const httplib::Request&, const std::string& text) { return bytesOf(text); };
+  const auto bodyBytes = [](const httplib::Request& request, const std::string&) { return request.body.size(); };
+  // Telegram refuses a message past 4,096 characters (UTF-16 units) and
+  // more than one a second to a chat; WeCom cuts a text message at 2,048
+  // bytes (refused here, so that a cut shows); DingTalk and Feishu refuse a
+  // body past 20 KB; an address past 8 KB is refused by the server itself
+  // (414).
   server_.post(
-      "/send", seen(&pushplusAnswer, [](const httplib::Request& request) {
-        const Json body = Json::parse(request.body, nullptr, false);
-        if (body.is_discarded()) return SeenPush{"PushPlus", "(unreadable message)", ""};
-        return SeenPush{"PushPlus", textAt(body, "/title"_json_pointer), textAt(body, "/content"_json_pointer)};
-      }));
+      "/bot.*/sendMessage",
+      [this, telegram = textBot({"Telegram",
+                                 "/text"_json_pointer,
+                                 units,
+                                 kTelegramLimit,
+                                 R"({"ok":false,"error_code":400,"description":"Bad Request: message is too long"})",
+                                 400,
+                                 {},
+                                 200,
+                                 "",
+                                 &telegramAnswer})](const httplib::Request& request, httplib::Response& response) {
+        if (!telegramRate_.admit(now())) {
+          const long long wait = std::max(telegramRate_.secondsUntilFree(now()), 1LL);
+          Json refusal = {{"ok", false},
+                          {"error_code", 429},
+                          {"description", "Too Many Requests: retry after " + std::to_string(wait)},
+                          {"parameters", {{"retry_after", wait}}}};
+          return refuse(response, 429, refusal.dump().c_str());
+        }
+        telegram(request, response);
+      });
+  server_.post(
+      "/send",
+      seen(
+          &pushplusAnswer,
+          [](const httplib::Request& request) {
+            const Json body = Json::parse(request.body, nullptr, false);
+            if (body.is_discarded()) return SeenPush{"PushPlus", "(unreadable message)", ""};
+            return SeenPush{"PushPlus", textAt(body, "/title"_json_pointer), textAt(body, "/content"_json_pointer)};
+          },
+          &pushplusRate_, 200, R"({"code":900,"msg":"用户账号使用受限","data":null})"));
   server_.post("/cgi-bin/gettoken", answer(&tokenAnswer));
   server_.post("/cgi-bin/message/send", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    if (!withinRate(wecomRate_, response, 200, R"({"errcode":45009,"errmsg":"api freq out of limit"})")) return;
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_discarded() && textAt(body, "/text/content"_json_pointer).size() > kWeComTextLimit) {
       response.set_content(R"({"errcode":45002,"errmsg":"content size out of limit"})", "application/json");
@@ -162,23 +208,56 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
     tell(seenWeCom(request.body));
     answer (&wecomAnswer)(request, response);
   });
-  // ServerChan: /KEY.send, or /send/KEY.send for a key of its own host.
-  server_.post(R"(/(send/)?[^/]+\.send)", seen(&serverchanAnswer, [](const httplib::Request& request) {
-                 const Json body = Json::parse(request.body, nullptr, false);
-                 if (body.is_discarded()) return SeenPush{"ServerChan", "(unreadable message)", ""};
-                 return SeenPush{"ServerChan", textAt(body, "/title"_json_pointer), textAt(body, "/desp"_json_pointer)};
-               }));
-  server_.post("/cgi-bin/webhook/send",
-               textBot("企业微信机器人", "/text/content"_json_pointer, bytesOf, kWeComTextLimit,
-                       R"({"errcode":45002,"errmsg":"content size out of limit"})", 200, &wecomBotAnswer));
-  server_.post("/robot/send", textBot("钉钉机器人", "/text/content"_json_pointer, bytesOf, kBotTextLimit,
-                                      R"({"errcode":460101,"errmsg":"message too long"})", 200, &dingtalkAnswer));
-  server_.post("/open-apis/bot/v2/hook/[^/]+",
-               textBot("飞书机器人", "/content/text"_json_pointer, bytesOf, kBotTextLimit,
-                       R"({"code":9499,"msg":"request body too large"})", 200, &feishuAnswer));
+  // ServerChan: /KEY.send, or /send/KEY.send for a key of its own host; a
+  // free key sends 5 messages a day, of up to 32 KB.
+  server_.post(R"(/(send/)?[^/]+\.send)", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    if (!withinRate(serverchanRate_, response, 200, R"({"code":40001,"message":"超过当天的发送次数限制"})")) return;
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_discarded() && textAt(body, "/desp"_json_pointer).size() > kServerChanLimit) {
+      return refuse(response, 200, R"({"code":40002,"message":"消息内容过长"})");
+    }
+    tell(body.is_discarded()
+             ? SeenPush{"ServerChan", "(unreadable message)", ""}
+             : SeenPush{"ServerChan", textAt(body, "/title"_json_pointer), textAt(body, "/desp"_json_pointer)});
+    answer (&serverchanAnswer)(request, response);
+  });
+  server_.post("/cgi-bin/webhook/send", textBot({"企业微信机器人",
+                                                 "/text/content"_json_pointer,
+                                                 textBytes,
+                                                 kWeComTextLimit,
+                                                 R"({"errcode":45002,"errmsg":"content size out of limit"})",
+                                                 200,
+                                                 {&wecomBotRate_},
+                                                 200,
+                                                 R"({"errcode":45009,"errmsg":"api freq out of limit"})",
+                                                 &wecomBotAnswer}));
+  server_.post("/robot/send", textBot({"钉钉机器人",
+                                       "/text/content"_json_pointer,
+                                       bodyBytes,
+                                       kBotBodyLimit,
+                                       R"({"errcode":460101,"errmsg":"message too long"})",
+                                       200,
+                                       {&dingtalkRate_},
+                                       200,
+                                       R"({"errcode":130101,"errmsg":"send too fast, exceed 20 times per minute"})",
+                                       &dingtalkAnswer}));
+  server_.post("/open-apis/bot/v2/hook/[^/]+", textBot({"飞书机器人",
+                                                        "/content/text"_json_pointer,
+                                                        bodyBytes,
+                                                        kBotBodyLimit,
+                                                        R"({"code":9499,"msg":"request body too large"})",
+                                                        200,
+                                                        {&feishuSecondRate_, &feishuMinuteRate_},
+                                                        200,
+                                                        R"({"code":11232,"msg":"frequency limited"})",
+                                                        &feishuAnswer}));
   // ntfy at /ntfy/TOPIC: past 4,096 bytes a message would become an
   // attachment, which this server (like one without attachments) refuses.
   server_.post("/ntfy/[^/]+", [this, answer](const httplib::Request& request, httplib::Response& response) {
+    if (!withinRate(ntfyRate_, response, 429,
+                    R"({"code":42901,"http":429,"error":"limit reached: too many requests"})")) {
+      return;
+    }
     if (request.body.size() > kNtfyLimit) {
       return refuse(response, 413, R"({"code":41301,"http":413,"error":"limit reached: message too large"})");
     }
@@ -190,13 +269,22 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
                  if (body.is_discarded()) return SeenPush{"Gotify", "(unreadable message)", ""};
                  return SeenPush{"Gotify", textAt(body, "/title"_json_pointer), textAt(body, "/message"_json_pointer)};
                }));
-  server_.postLongForm("/message/push", seen(&pushdeerAnswer, [](const httplib::Request& request) {
-                         return SeenPush{"PushDeer", formValue(request.body, "text"), formValue(request.body, "desp")};
-                       }));
-  server_.post("/api/send/message", seen(&wxpusherAnswer, [](const httplib::Request& request) {
-                 const Json body = Json::parse(request.body, nullptr, false);
-                 return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
-               }));
+  server_.postLongForm(
+      "/message/push",
+      seen(
+          &pushdeerAnswer,
+          [](const httplib::Request& request) {
+            return SeenPush{"PushDeer", formValue(request.body, "text"), formValue(request.body, "desp")};
+          },
+          &pushdeerRate_, 429, R"({"code":429,"error":"too many requests"})"));
+  server_.post("/api/send/message",
+               seen(
+                   &wxpusherAnswer,
+                   [](const httplib::Request& request) {
+                     const Json body = Json::parse(request.body, nullptr, false);
+                     return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
+                   },
+                   &wxpusherRate_, 429, R"({"code":429,"msg":"too many requests"})"));
   server_.post("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.put("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.get("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
@@ -216,6 +304,23 @@ std::map<std::string, std::string> SandboxPushServices::environment() const {
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {
   std::lock_guard lock(mutex_);
   listener_ = std::move(listener);
+}
+
+void SandboxPushServices::setClock(std::function<std::chrono::steady_clock::time_point()> now) {
+  std::lock_guard lock(mutex_);
+  clock_ = std::move(now);
+}
+
+std::chrono::steady_clock::time_point SandboxPushServices::now() {
+  std::lock_guard lock(mutex_);
+  return clock_ ? clock_() : std::chrono::steady_clock::now();
+}
+
+bool SandboxPushServices::withinRate(RateLimit& limit, httplib::Response& response, int status,
+                                     const std::string& refusal) {
+  if (limit.admit(now())) return true;
+  refuse(response, status, refusal.c_str());
+  return false;
 }
 
 void SandboxPushServices::tell(const SeenPush& push) {

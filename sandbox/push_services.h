@@ -1,15 +1,20 @@
 // The push services on one loopback HTTPS server, recording every
 // request, with answers that may be changed before requests are made. Each
 // push that arrives can be shown as what a reader would see: channel, title
-// and text, never the token or key it carried.
+// and text, never the token or key it carried. Each service holds its
+// clients to the limits it publishes, with the answer it gives past them:
+// the size of a message, and its rate (rate_limit.h), kept by a clock that
+// tests replace with the one their program runs by.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "sandbox/https_server.h"
+#include "sandbox/rate_limit.h"
 #include "sandbox/smtp_server.h"
 
 namespace morvane::sandbox {
@@ -37,6 +42,8 @@ class SandboxPushServices {
   SmtpServer& mail() { return mail_; }
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);
+  // The clock the rates are kept by: the steady clock unless set.
+  void setClock(std::function<std::chrono::steady_clock::time_point()> now);
 
   std::string telegramAnswer = R"({"ok":true,"result":{"message_id":7}})";
   std::string pushplusAnswer = R"({"code":200,"msg":"请求成功","data":"x"})";
@@ -55,9 +62,25 @@ class SandboxPushServices {
 
  private:
   void tell(const SeenPush& push);
+  // True when the message may pass `limit` now; else the answer says why.
+  bool withinRate(RateLimit& limit, httplib::Response& response, int status, const std::string& refusal);
+  std::chrono::steady_clock::time_point now();
 
   std::mutex mutex_;
-  std::function<void(const SeenPush&)> listener_;  // guarded by mutex_
+  std::function<void(const SeenPush&)> listener_;                 // guarded by mutex_
+  std::function<std::chrono::steady_clock::time_point()> clock_;  // guarded by mutex_
+  // The rates the services publish.
+  RateLimit telegramRate_ = RateLimit::window(1, std::chrono::seconds(1));  // to one chat
+  RateLimit pushplusRate_ = RateLimit::window(5, std::chrono::minutes(1));
+  RateLimit wecomRate_ = RateLimit::window(30, std::chrono::minutes(1));     // to one member
+  RateLimit serverchanRate_ = RateLimit::window(5, std::chrono::hours(24));  // a free key
+  RateLimit wecomBotRate_ = RateLimit::window(20, std::chrono::minutes(1));
+  RateLimit dingtalkRate_ = RateLimit::window(20, std::chrono::minutes(1), std::chrono::minutes(10));
+  RateLimit feishuSecondRate_ = RateLimit::window(5, std::chrono::seconds(1));
+  RateLimit feishuMinuteRate_ = RateLimit::window(100, std::chrono::minutes(1));
+  RateLimit ntfyRate_ = RateLimit::bucket(60, std::chrono::seconds(5));
+  RateLimit pushdeerRate_ = RateLimit::window(60, std::chrono::minutes(1));
+  RateLimit wxpusherRate_ = RateLimit::window(2, std::chrono::seconds(1));
   HttpsServer server_;
   SmtpServer mail_;
 };

@@ -219,7 +219,7 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
     if (wait > 0) {
       if (turn->waited + wait > kMaxWaitSeconds) {
         const std::size_t left = turn->parts.size() - turn->next;
-        context_.console.print(std::string(turn->channel->label) + " 为避开服务的频率限制还需等待，本次推送已等待 " +
+        context_.console.print(std::string(turn->channel->label) + "：为避开服务的频率限制还需等待，本次推送已等待 " +
                                std::to_string(static_cast<long long>(turn->waited)) + " 秒，不再等待：" +
                                std::to_string(turn->parts.size()) + " 部分中有 " + std::to_string(left) +
                                " 部分未发送");
@@ -234,17 +234,18 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
     if (delivery.tooFast && !turn->retried) {
-      // Once more, after the wait the answer names or the channel's interval.
-      const double after = delivery.retryAfter.value_or(turn->pacer->pace().interval);
+      // Once more, after the wait the answer names or the channel's interval
+      // (a second at least, for a channel whose service names none).
+      const double after = delivery.retryAfter.value_or(std::max(turn->pacer->pace().interval, 1.0));
       turn->retried = true;
       turn->pacer->holdUntil(answered + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(after)));
-      context_.console.print(partName(*turn) + " 因发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
+      context_.console.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
       continue;
     }
     if (!delivery.sent) {
       turn->sent = false;
-      if (turn->parts.size() > 1) context_.console.print(partName(*turn) + "未送达");
+      if (turn->parts.size() > 1) context_.console.print(partName(*turn) + "：未送达");
     }
     turn->retried = false;
     ++turn->next;

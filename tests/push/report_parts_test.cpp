@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "push/json_body.h"
 #include "text/utf8.h"
 
 namespace morvane::push {
@@ -114,7 +115,15 @@ TEST(ReportPartsTest, MarksGrowWithTheNumberOfParts) {
 TEST(ReportPartsTest, ServicesMeasureInTheirOwnUnits) {
   EXPECT_EQ(costOf("a京😀", Measure::Bytes), 8u);
   EXPECT_EQ(costOf("a京😀", Measure::Utf16Units), 4u);
-  EXPECT_EQ(costOf("a 京", Measure::QueryEncoded), 11u);  // "a+%E4%BA%AC"
+  EXPECT_EQ(costOf("a 京", Measure::QueryEncoded), 11u);    // "a+%E4%BA%AC"
+  EXPECT_EQ(costOf("a 京", Measure::AddressEncoded), 13u);  // "a%20%E4%BA%AC"
+  // A UTF-8 JSON string costs what the JSON writer makes of it.
+  for (const std::string& text :
+       {std::string("账号1:【用户】\n\t└成功"), std::string("\"quoted\" \\ back/slash"),
+        std::string("\x01\x1f\x7f\r\b\f"), std::string("😀👍🏽"), std::string("bad \xff\xc3 bytes")}) {
+    const std::string written = spacedJson(text, Characters::Utf8);
+    EXPECT_EQ(costOf(text, Measure::JsonUtf8), written.size() - 2) << written;
+  }
 }
 
 }  // namespace

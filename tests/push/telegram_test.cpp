@@ -44,6 +44,7 @@ TEST_F(TelegramTest, TelegramOutcomes) {
   for (const Case& c : cases) {
     out_.str("");
     telegramAnswer_ = c.answer;
+    clock_.sleep(1);  // one message a second to a chat
     telegram_bot(pushContext_, "T", "C");
     EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
   }

@@ -14,7 +14,11 @@ namespace morvane::testkit {
 
 class PushFixture : public RunFixture {
  protected:
-  PushFixture() { pushServices_ = pushes_.pushServices(); }
+  // The services keep their rates by the run's (fake) clock.
+  PushFixture() {
+    pushServices_ = pushes_.pushServices();
+    pushes_.setClock([this] { return clock_.monotonicNow(); });
+  }
 
   // Every channel's settings, as the services here accept them.
   void configureEveryChannel() {
