@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 constexpr std::size_t kTelegramLimit = 4096;
 constexpr std::size_t kWeComTextLimit = 2048;
 constexpr std::size_t kBotBodyLimit = 20000;  // DingTalk and Feishu: 20 KB of body
-constexpr std::size_t kServerChanLimit = 32 * 1024;
+constexpr std::size_t kServerChanLimit = std::size_t{32} * 1024;
 constexpr std::size_t kNtfyLimit = 4096;
 
 // Characters as Telegram counts them: UTF-16 code units.
@@ -145,7 +145,7 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
     const char* tooFast;
     const std::string* reply;
   };
-  const auto textBot = [this, answer](Bot bot) {
+  const auto textBot = [this, answer](const Bot& bot) {
     return [this, bot, reply = answer(bot.reply)](const httplib::Request& request, httplib::Response& response) {
       for (RateLimit* rate : bot.rates) {
         if (!withinRate(*rate, response, bot.tooFastStatus, bot.tooFast)) return;

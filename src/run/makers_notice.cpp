@@ -88,7 +88,7 @@ Attempt fetchFrom(RunContext& context, const std::string& address, const std::st
       continue;
     }
     if (answer.status < 200 || answer.status >= 300) return {std::nullopt, status};
-    if (!readable(answer.body)) return {std::nullopt, status + "，应答不是" + what};
+    if (!readable(answer.body)) return {std::nullopt, status + "，应答不是" + what.c_str()};
     return {std::move(answer.body), ""};
   }
   if (!unavailable.empty()) return {std::nullopt, unavailable};
