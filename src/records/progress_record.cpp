@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -119,10 +118,10 @@ void ProgressRecord::setAsideDamagedRecord(const console::Clock& clock, const st
   for (int n = 2; sys::fileExists(values_.pwd + kept); ++n) {
     kept = "log/memory.json.damaged-" + stamp + "-" + std::to_string(n);
   }
-  std::error_code code;
-  std::filesystem::rename(sys::pathFromUtf8(memoryPath(values_)), sys::pathFromUtf8(values_.pwd + kept), code);
+  std::string reason;
+  const bool keptAside = sys::renameFile(memoryPath(values_), values_.pwd + kept, reason);
   console_.print("log/memory.json 不是有效的进度记录（" + damage + "）" +
-                 (code ? "，且无法另存：" + code.message() : "，已另存为 " + kept) + "，本次从头开始");
+                 (keptAside ? "，已另存为 " + kept : "，且无法另存：" + reason) + "，本次从头开始");
 }
 
 void ProgressRecord::noteUnsavedLocked(const std::string& why) {
@@ -132,8 +131,7 @@ void ProgressRecord::noteUnsavedLocked(const std::string& why) {
 }
 
 void ProgressRecord::rewriteLocked() {
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(sys::pathFromUtf8(values_.pwd + "log"), ignored)) {
+  if (!sys::isFolder(values_.pwd + "log")) {
     // Start-up has said why the folder is missing; the totals still count.
     unsaved_ = "log 文件夹不存在";
     return;
@@ -178,11 +176,11 @@ void ProgressRecord::isMemoryEnable() {
 
 bool rmCount(const settings::RunValues& values, std::string& error) {
   bool removed = true;
-  for (const std::string name : {"log/入会汇总.txt", "log/memory.json"}) {
-    std::error_code code;
-    std::filesystem::remove(sys::pathFromUtf8(values.pwd + name), code);
-    if (code && removed) error = "无法删除 " + name + "：" + code.message();
-    removed = removed && !code;
+  for (const std::string_view name : {"log/入会汇总.txt", "log/memory.json"}) {
+    std::string reason;
+    const bool gone = sys::removeFile(values.pwd + std::string(name), reason);
+    if (!gone && removed) error = std::string("无法删除 ").append(name).append("：").append(reason);
+    removed = removed && gone;
   }
   return removed;
 }

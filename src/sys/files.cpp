@@ -54,16 +54,6 @@ std::string describeReadRefusal(const std::string& path, ReadFault fault, std::u
 
 std::string describeAppendRefusal(const std::string& path) { return "无法写入 " + path + "：不是普通文件"; }
 
-bool createFolder(const std::string& path, std::string& error) {
-  std::error_code code;
-  std::filesystem::create_directory(pathFromUtf8(path), code);
-  if (code) {
-    error = "无法创建文件夹 " + path + "：" + code.message();
-    return false;
-  }
-  return true;
-}
-
 namespace {
 constexpr std::string_view kTemporaryMark = ".tmp-";
 }  // namespace

@@ -70,4 +70,12 @@ int removeStaleTemporaries(const std::string& path);
 // Creates one folder when it does not exist yet (its parent must exist).
 bool createFolder(const std::string& path, std::string& error);
 
+// Renames a file, replacing what `to` names; on failure `reason` says why
+// (the system's words).
+bool renameFile(const std::string& from, const std::string& to, std::string& reason);
+
+// Removes a file; one that is not there is no failure. On failure `reason`
+// says why.
+bool removeFile(const std::string& path, std::string& reason);
+
 }  // namespace morvane::sys

@@ -1,4 +1,7 @@
-// Atomic replacement and its temporary files on POSIX systems.
+// Atomic replacement and its temporary files on POSIX systems. Only the
+// "*at" forms of the calls that have them (mkdirat, renameat, unlinkat,
+// readlinkat, fstatat): some sandboxes, Android's app filter among them,
+// allow nothing else, and they do the same everywhere.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -35,9 +38,11 @@ std::optional<std::string> finalTarget(const std::string& path, std::string& err
   std::string current = path;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat status {};
-    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    if (::fstatat(AT_FDCWD, current.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
+      return current;
+    }
     std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 4096) + 1, '\0');
-    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    const ssize_t length = ::readlinkat(AT_FDCWD, current.c_str(), target.data(), target.size());
     if (length < 0) {
       error = describeFileError("无法读取链接", path, errno);
       return std::nullopt;
@@ -96,9 +101,9 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
   }
   if (failure == 0 && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
-  if (failure == 0 && ::rename(temporary.c_str(), target->c_str()) != 0) failure = errno;
+  if (failure == 0 && ::renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, target->c_str()) != 0) failure = errno;
   if (failure != 0) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(AT_FDCWD, temporary.c_str(), 0);
     error = describeFileError("无法写入", path, failure);
     return false;
   }
@@ -201,10 +206,30 @@ int removeStaleTemporaries(const std::string& path) {
     // Our own id is stale too: this runs before this process writes any, and
     // a container may give every run the same id.
     const bool running = *owner != processId() && (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM);
-    if (!running && ::unlink((folder + "/" + entry->d_name).c_str()) == 0) ++removed;
+    if (!running && ::unlinkat(AT_FDCWD, (folder + "/" + entry->d_name).c_str(), 0) == 0) ++removed;
   }
   ::closedir(listing);
   return removed;
+}
+
+bool createFolder(const std::string& path, std::string& error) {
+  if (::mkdirat(AT_FDCWD, path.c_str(), 0777) == 0) return true;
+  const int failure = errno;
+  if (failure == EEXIST && isFolder(path)) return true;
+  error = "无法创建文件夹 " + path + "：" + std::system_category().message(failure);
+  return false;
+}
+
+bool renameFile(const std::string& from, const std::string& to, std::string& reason) {
+  if (::renameat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0) return true;
+  reason = std::system_category().message(errno);
+  return false;
+}
+
+bool removeFile(const std::string& path, std::string& reason) {
+  if (::unlinkat(AT_FDCWD, path.c_str(), 0) == 0 || errno == ENOENT) return true;
+  reason = std::system_category().message(errno);
+  return false;
 }
 
 }  // namespace morvane::sys

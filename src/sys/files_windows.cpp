@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include "sys/file_texts.h"
 #include "sys/files.h"
@@ -234,6 +235,30 @@ int removeStaleTemporaries(const std::string& path) {
   } while (::FindNextFileW(listing, &entry));
   ::FindClose(listing);
   return removed;
+}
+
+bool createFolder(const std::string& path, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directory(pathFromUtf8(path), code);
+  if (!code) return true;
+  error = "无法创建文件夹 " + path + "：" + code.message();
+  return false;
+}
+
+bool renameFile(const std::string& from, const std::string& to, std::string& reason) {
+  std::error_code code;
+  std::filesystem::rename(pathFromUtf8(from), pathFromUtf8(to), code);
+  if (!code) return true;
+  reason = code.message();
+  return false;
+}
+
+bool removeFile(const std::string& path, std::string& reason) {
+  std::error_code code;
+  std::filesystem::remove(pathFromUtf8(path), code);
+  if (!code) return true;
+  reason = code.message();
+  return false;
 }
 
 }  // namespace morvane::sys

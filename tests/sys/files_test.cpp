@@ -36,6 +36,36 @@ TEST(FilesTest, FailuresComeBackWithTheirDescription) {
   EXPECT_NE(error.find("no-folder"), std::string::npos);
 }
 
+// Folders, renames and removals, each with its failure said.
+TEST(FilesTest, FoldersRenamesAndRemovalsSayWhyTheyFail) {
+  testkit::TempDir dir;
+  const std::string folder = dir.pwd() + "log";
+  const std::string file = dir.pwd() + "a.txt";
+  std::string error;
+  ASSERT_TRUE(createFolder(folder, error)) << error;
+  EXPECT_TRUE(createFolder(folder, error)) << error;  // already there
+  EXPECT_TRUE(isFolder(folder));
+  std::ofstream(file) << "a";
+  EXPECT_FALSE(createFolder(file, error));  // a file of that name is no folder
+  EXPECT_NE(error.find("无法创建文件夹 " + file + "："), std::string::npos) << error;
+  EXPECT_FALSE(createFolder(dir.pwd() + "missing/log", error));
+
+  std::ofstream(dir.pwd() + "b.txt") << "b";
+  std::string reason;
+  ASSERT_TRUE(renameFile(file, dir.pwd() + "b.txt", reason)) << reason;  // replaces
+  EXPECT_EQ(readFile(dir.pwd() + "b.txt", error), "a");
+  EXPECT_FALSE(fileExists(file));
+  EXPECT_FALSE(renameFile(file, dir.pwd() + "c.txt", reason));
+  EXPECT_FALSE(reason.empty());
+
+  EXPECT_TRUE(removeFile(dir.pwd() + "b.txt", reason)) << reason;
+  EXPECT_FALSE(fileExists(dir.pwd() + "b.txt"));
+  EXPECT_TRUE(removeFile(dir.pwd() + "b.txt", reason));  // not there: nothing to do
+  reason.clear();
+  EXPECT_FALSE(removeFile(folder, reason));  // a folder is no file
+  EXPECT_FALSE(reason.empty());
+}
+
 TEST(FilesTest, ReplaceKeepsPermissionsAndFollowsLinks) {
   testkit::TempDir dir;
   namespace fs = std::filesystem;
