@@ -57,22 +57,24 @@ TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
   for (const auto& request : pushes.tap().requests()) paths.push_back(request.path.substr(0, 9));
   // The expired account, in notify_mode order: PushPlus, Telegram, WeCom
   // (token, send), Bark. Then the report, to each channel as soon as its
-  // pace allows: PushPlus (5 a minute) comes last.
+  // pace allows: PushPlus (5 a minute) 12.5 s after its first.
   const std::vector<std::string> once = {"/send", "/bot123:t", "/cgi-bin/", "/cgi-bin/", "/barkkey/"};
   ASSERT_EQ(paths.size(), 2 * once.size());
   EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 5), once);
-  EXPECT_EQ(paths.back(), "/send");
   std::vector<std::string> second(paths.begin() + 5, paths.end());
   std::vector<std::string> sorted = once;
   std::sort(second.begin(), second.end());
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(second, sorted);
-  const auto requests = pushes.tap().requests();
+  auto requests = pushes.tap().requests();
+  std::stable_partition(requests.begin() + 5, requests.end(),
+                        [](const testkit::RecordedRequest& request) { return request.path == "/send"; });
+  EXPECT_GE(requests[5].connected - requests[0].connected, 12s);
   EXPECT_NE(requests[0].body.find(R"("title": "\u3010Morvane\u3011Cookie \u5df2\u5931\u6548\uff01")"),
             std::string::npos)
       << requests[0].body;
-  EXPECT_NE(requests.back().body.find(R"("title": "\u3010Morvane\u3011")"), std::string::npos) << requests.back().body;
-  for (const std::size_t i : {std::size_t{0}, requests.size() - 1}) {
+  EXPECT_NE(requests[5].body.find(R"("title": "\u3010Morvane\u3011")"), std::string::npos) << requests[5].body;
+  for (const std::size_t i : {0, 5}) {
     EXPECT_NE(requests[i].body.find(R"(\n\n\u2014\u2014 \u901a\u77e5\u5c3e\u6ce8")"), std::string::npos)
         << requests[i].body;
   }
