@@ -16,13 +16,6 @@ RateLimit RateLimit::bucket(std::size_t burst, Clock::duration interval) {
 RateLimit::RateLimit(bool bucket, std::size_t count, Clock::duration span, Clock::duration penalty)
     : bucket_(bucket), count_(count), span_(span), penalty_(penalty), tokens_(static_cast<double>(count)) {}
 
-RateLimit::RateLimit(const RateLimit& other)
-    : bucket_(other.bucket_),
-      count_(other.count_),
-      span_(other.span_),
-      penalty_(other.penalty_),
-      tokens_(static_cast<double>(other.count_)) {}
-
 bool RateLimit::admit(Clock::time_point now) {
   std::lock_guard lock(mutex_);
   if (!started_) {

@@ -18,8 +18,6 @@ class RateLimit {
   static RateLimit window(std::size_t count, Clock::duration period, Clock::duration penalty = {});
   static RateLimit bucket(std::size_t burst, Clock::duration interval);
 
-  RateLimit(const RateLimit& other);
-
   // True, and the message counted, when it may pass at `now`.
   bool admit(Clock::time_point now);
   // How long until a message would pass, in whole seconds rounded up (the

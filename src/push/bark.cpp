@@ -9,6 +9,9 @@ namespace {
 
 // The server of a whole BARK_PUSH address wins over the test seam.
 bool ownServer(const PushContext& context) { return !context.settings.BARK_URL.empty(); }
+const std::string& baseOf(const PushContext& context) {
+  return ownServer(context) ? context.settings.BARK_URL : context.services.bark;
+}
 
 }  // namespace
 
@@ -16,8 +19,7 @@ std::string barkAddress(const PushContext& context, const std::string& title, co
   // The key and title go in as they are (the client encodes what may not
   // stand in an address); the content is encoded here so that it stays one
   // path segment.
-  const std::string& base = ownServer(context) ? context.settings.BARK_URL : context.services.bark;
-  return base + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  return baseOf(context) + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
 }
 
 Delivery bark_push(const PushContext& context, const std::string& title, const std::string& content) {
@@ -28,9 +30,8 @@ Delivery bark_push(const PushContext& context, const std::string& title, const s
     return false;
   }
   out.print("bark服务启动");
-  const bool own = ownServer(context);
-  const std::string& base = own ? context.settings.BARK_URL : context.services.bark;
-  if (const auto refusal = plainAddressRefusal(base, own ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
+  if (const auto refusal =
+          plainAddressRefusal(baseOf(context), ownServer(context) ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
     out.print(*refusal);
     out.print("Bark推送失败！");
     return false;
@@ -40,7 +41,7 @@ Delivery bark_push(const PushContext& context, const std::string& title, const s
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
-  const Delivery failed = result.response ? tooFastAnswer(*result.response).value_or(Delivery(false)) : Delivery(false);
+  const Delivery failed = result.response ? refused(result.response->status, answer) : Delivery(false);
   if (code == nullptr) {
     out.print(!result.response ? result.error : "Bark 的应答中没有 code");
     out.print("Bark推送失败！");

@@ -82,15 +82,14 @@ bool headerSettingUsable(const PushContext& context, std::string_view setting, s
   return true;
 }
 
-std::optional<Delivery> tooFastAnswer(const net::HttpResponse& response, std::string_view member,
-                                      std::initializer_list<long long> codes) {
-  const auto answer = text::parseJson(response.body);
-  bool tooFast = response.status == 429;
+Delivery refused(long status, const std::optional<text::Json>& answer, std::string_view member,
+                 std::initializer_list<long long> codes) {
+  bool tooFast = status == 429;
   if (const text::Json* code = answer && !member.empty() ? text::memberAt(*answer, {member}) : nullptr) {
     tooFast = tooFast || (code->is_number_integer() &&
                           std::find(codes.begin(), codes.end(), code->get<long long>()) != codes.end());
   }
-  if (!tooFast) return std::nullopt;
+  if (!tooFast) return false;
   std::optional<double> wait;
   if (const text::Json* after = answer ? text::memberAt(*answer, {"parameters", "retry_after"}) : nullptr) {
     if (after->is_number() && after->get<double>() >= 0) wait = after->get<double>();
@@ -104,13 +103,11 @@ Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& 
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
   const text::Json* code = memberOrSay(context, answer, *response, service, member);
-  const auto tooFast = tooFastAnswer(*response, member, tooFastCodes);
-  if (code == nullptr) return tooFast ? *tooFast : Delivery(false);
+  if (code == nullptr) return refused(response->status, answer, member, tooFastCodes);
   const bool sent = code->is_number_integer() && code->get<long long>() == success;
   context.console.print(
       sent ? "推送成功！" : "推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + code->dump());
-  if (!sent && tooFast) return *tooFast;
-  return sent;
+  return sent ? Delivery(true) : refused(response->status, answer, member, tooFastCodes);
 }
 
 Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
@@ -118,9 +115,7 @@ Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpReques
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
-  if (memberOrSay(context, answer, *response, service, member) == nullptr) {
-    return tooFastAnswer(*response).value_or(Delivery(false));
-  }
+  if (memberOrSay(context, answer, *response, service, member) == nullptr) return refused(response->status, answer);
   context.console.print("推送成功！");
   return true;
 }
@@ -133,7 +128,7 @@ Delivery acceptedWhenStatusIsSuccess(const PushContext& context, const net::Http
   context.console.print(sent ? "推送成功！"
                              : "推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status));
   if (sent) return true;
-  return tooFastAnswer(*response).value_or(Delivery(false));
+  return refused(response->status, text::parseJson(response->body));
 }
 
 }  // namespace morvane::push

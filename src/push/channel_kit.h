@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "push/channels.h"
+#include "text/json.h"
 
 namespace morvane::push {
 
@@ -39,16 +40,17 @@ std::string failureReason(const net::HttpResult& result, std::string_view messag
 // "<channel> 推送失败：<reason>", after a failure of a design's channel.
 void sayWhyItFailed(const PushContext& context, std::string_view channel, const std::string& reason);
 
-// An answer that says messages came too fast: HTTP 429, or a number at
-// `member` that is one of `codes` (a service's own word for it, such as
-// DingTalk's 130101); with the wait it names (parameters.retry_after, as
-// Telegram gives it), if any. Nullopt for any other answer.
-std::optional<Delivery> tooFastAnswer(const net::HttpResponse& response, std::string_view member = {},
-                                      std::initializer_list<long long> codes = {});
+// A refused message as a delivery, from its answer's status and its body
+// read as JSON (if it is): "too fast" when the status is 429 or a number at
+// `member` is one of `codes` (a service's own word for it, such as
+// DingTalk's 130101), with the wait it names (parameters.retry_after, as
+// Telegram gives it); otherwise a plain failure.
+Delivery refused(long status, const std::optional<text::Json>& answer, std::string_view member = {},
+                 std::initializer_list<long long> codes = {});
 
 // Sends and judges the answer: by a number at `member` equal to `success`;
 // by `member` being present; or by a 2xx status. A "too fast" answer
-// (tooFastAnswer) comes back as such.
+// (refused) comes back as such.
 Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
                             std::string_view member, long long success,
                             std::initializer_list<long long> tooFastCodes = {});

@@ -49,6 +49,8 @@ Delivery email(const PushContext& context, const std::string& title, const std::
 std::string barkAddress(const PushContext& context, const std::string& title, const std::string& content);
 std::string webhookAddress(const settings::ChannelSettings& channels, const std::string& title,
                            const std::string& content);
+// How often the content stands in the webhook's address ("$content").
+std::size_t webhookAddressCopies(const settings::ChannelSettings& channels);
 std::string dingtalkBody(const std::string& title, const std::string& content);
 std::string feishuBody(const PushContext& context, const std::string& title, const std::string& content);
 

@@ -10,7 +10,7 @@ namespace morvane::push {
 struct Delivery {
   // From a plain outcome: most failures (a missing setting, a refusal, an
   // error) are not about the pace.
-  Delivery(bool accepted = false) : sent(accepted) {}  // NOLINT(google-explicit-constructor)
+  Delivery(bool accepted = false) : sent(accepted) {}
 
   static Delivery tooFastFor(std::optional<double> wait) {
     Delivery delivery(false);

@@ -123,11 +123,7 @@ constexpr std::array<Channel, 14> kChannels = {{
     {"webhook", "Webhook", [](const settings::Settings& s) { return !s.channels.WEBHOOK_URL.empty(); }, webhook,
      [](const PushContext& context, const std::string& title) {
        const settings::ChannelSettings& channels = context.settings.channels;
-       std::size_t copies = 0;
-       for (auto at = channels.WEBHOOK_URL.find("$content"); at != std::string::npos;
-            at = channels.WEBHOOK_URL.find("$content", at + 1)) {
-         ++copies;
-       }
+       const std::size_t copies = webhookAddressCopies(channels);
        if (copies == 0) return defaultLimit(context, title);
        return Limit{Measure::AddressEncoded, kAddressBytes,
                     text::percentEncodeAddress(webhookAddress(channels, title, "")).size(), copies};

@@ -36,7 +36,7 @@ Delivery pushplus_bot(const PushContext& context, const std::string& title, cons
   }
   const auto answer = text::parseJson(result.response->body);
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
-  const Delivery failed = tooFastAnswer(*result.response).value_or(Delivery(false));
+  const Delivery failed = refused(result.response->status, answer);
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
     sayWhyItFailed(context, "PushPlus", failureReason(result, "msg"));

@@ -42,7 +42,7 @@ Delivery telegram_bot(const PushContext& context, const std::string& title, cons
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   // 429 with parameters.retry_after: one message a second to a chat.
-  const Delivery failed = result.response ? tooFastAnswer(*result.response).value_or(Delivery(false)) : Delivery(false);
+  const Delivery failed = result.response ? refused(result.response->status, answer) : Delivery(false);
   if (!answer) {
     out.print("推送失败！");
     sayWhyItFailed(context, "Telegram", failureReason(result, "description"));

@@ -107,6 +107,15 @@ std::string webhookAddress(const settings::ChannelSettings& channels, const std:
   return filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
 }
 
+std::size_t webhookAddressCopies(const settings::ChannelSettings& channels) {
+  std::size_t copies = 0;
+  for (auto at = channels.WEBHOOK_URL.find("$content"); at != std::string::npos;
+       at = channels.WEBHOOK_URL.find("$content", at + 1)) {
+    ++copies;
+  }
+  return copies;
+}
+
 Delivery webhook(const PushContext& context, const std::string& title, const std::string& content) {
   const settings::ChannelSettings& channels = context.settings.channels;
   context.console.print("\n");

@@ -26,13 +26,18 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
   return parts;
 }
 
+// The answer read as JSON, if there is one and it is.
+std::optional<text::Json> answerOf(const net::HttpResult& result) {
+  return result.response ? text::parseJson(result.response->body) : std::nullopt;
+}
+
 // The text member `name` of a JSON answer.
-std::optional<std::string> textMember(const net::HttpResult& result, const char* name, std::string& error) {
+std::optional<std::string> textMember(const net::HttpResult& result, const std::optional<text::Json>& answer,
+                                      const char* name, std::string& error) {
   if (!result.response) {
     error = result.error;
     return std::nullopt;
   }
-  const auto answer = text::parseJson(result.response->body);
   auto member = answer ? text::textMember(*answer, name) : std::nullopt;
   if (!member) error = std::string("企业微信的应答中没有 ") + name;
   return member;
@@ -59,7 +64,8 @@ std::optional<std::string> WeCom::get_access_token(std::string& error) {
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.url = baseUrl_ + "/cgi-bin/gettoken?" + text::queryString({{"corpid", CORPID}, {"corpsecret", CORPSECRET}});
-  return textMember(http_.send(request), "access_token", error);
+  const net::HttpResult result = http_.send(request);
+  return textMember(result, answerOf(result), "access_token", error);
 }
 
 std::optional<std::string> WeCom::sendMessage(const std::string& body, std::string& error) {
@@ -71,9 +77,10 @@ std::optional<std::string> WeCom::sendMessage(const std::string& body, std::stri
   request.body = body;
   // The server's message is printed; should it echo the token or the
   // secret, they do not go along.
-  const net::HttpResult answer = http_.send(request);
-  tooFast_ = answer.response && tooFastAnswer(*answer.response, "errcode", {45009});
-  auto result = textMember(answer, "errmsg", error);
+  const net::HttpResult sent = http_.send(request);
+  const auto answer = answerOf(sent);
+  tooFast_ = sent.response && refused(sent.response->status, answer, "errcode", {45009}).tooFast;
+  auto result = textMember(sent, answer, "errmsg", error);
   if (result) {
     for (const std::string& secret : {*token, CORPSECRET}) {
       if (!secret.empty()) *result = replaceAll(*result, secret, "***");
