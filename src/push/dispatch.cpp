@@ -234,8 +234,7 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       // (a second at least, for a channel whose service names none).
       const double after = delivery.retryAfter.value_or(std::max(turn->pacer->pace().interval, 1.0));
       turn->retried = true;
-      turn->pacer->holdUntil(answered + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                            std::chrono::duration<double>(after)));
+      turn->pacer->holdUntil(answered + console::waitDuration(after));
       context_.console.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
       continue;
     }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "console/clock.h"
+
 namespace morvane::push {
 
-std::chrono::steady_clock::duration Pacer::interval() const {
-  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(std::max(pace_.interval, 0.0)));
-}
+std::chrono::steady_clock::duration Pacer::interval() const { return console::waitDuration(pace_.interval); }
 
 std::chrono::steady_clock::duration Pacer::slack() const { return interval() * (std::max(pace_.burst, 1) - 1); }
 

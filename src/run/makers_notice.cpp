@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 
+#include "console/clock.h"
 #include "console/exit_request.h"
 #include "sys/signals.h"
 #include "text/decimal.h"
@@ -72,8 +73,7 @@ Attempt fetchFrom(RunContext& context, const std::string& address, const std::st
   // Inside the notice's waiting point an interrupt ends the fetch at once
   // (elsewhere it has already ended the process).
   request.cancelled = sys::interruptPending;
-  const auto deadline = context.clock.monotonicNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                           std::chrono::duration<double>(kAddressDeadlineSeconds));
+  const auto deadline = context.clock.monotonicNow() + console::waitDuration(kAddressDeadlineSeconds);
   std::string unavailable;
   for (int fetch = 0; fetch < kMaxNoticeFetches; ++fetch) {
     const double left = std::chrono::duration<double>(deadline - context.clock.monotonicNow()).count();

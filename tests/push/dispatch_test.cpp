@@ -367,6 +367,18 @@ TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
                            "部分未发送"),
             std::string::npos)
       << printed();
+
+  // A wait past any clock's reach is a long wait, not an overflow.
+  out_.str("");
+  notifyMode_ = {"telegram_bot"};
+  pushes_.tap().setRewriter([](const httplib::Request&, httplib::Response& response) {
+    response.status = 429;
+    response.set_content(R"({"ok":false,"error_code":429,"parameters":{"retry_after":1e300}})", "application/json");
+  });
+  clock_.sleep(3600);
+  EXPECT_FALSE(dispatch_.deliver("T", "C")[0].sent);
+  pushes_.tap().setRewriter(nullptr);
+  EXPECT_NE(printed().find("Telegram：为避开服务的频率限制还需等待"), std::string::npos) << printed();
 }
 
 TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
