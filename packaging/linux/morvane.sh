@@ -32,7 +32,15 @@
     *) folder=. ;;
   esac
   cd "$folder" || { echo "morvane.sh: 无法进入程序所在的文件夹 $folder" >&2; exit 127; }
-  [ -x ./morvane ] || { echo "morvane.sh: $(pwd) 中没有可执行的 morvane 程序" >&2; exit 127; }
+  if [ ! -x ./morvane ]; then
+    # On Android the shared storage (/sdcard) never lets a program run.
+    if [ -f ./morvane ]; then
+      echo "morvane.sh: $(pwd)/morvane 不能执行：请运行 chmod +x morvane；在安卓终端里请把文件夹放在主目录 \$HOME 下，共享存储（/sdcard）中的程序不能执行" >&2
+    else
+      echo "morvane.sh: $(pwd) 中没有可执行的 morvane 程序" >&2
+    fi
+    exit 127
+  fi
   # The Android terminal has neither TZ nor /etc/localtime: the system's
   # own zone setting gives local time.
   # (No /dev/null here: a bare root may have none.)
