@@ -22,7 +22,7 @@
 #include "records/record_files.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
-#include "run/test_push.h"
+#include "run/push_check.h"
 #include "settings/command_line.h"
 #include "settings/start_up.h"
 #include "sys/random.h"
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
       const settings::Settings channels =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
       notifyMode = push::notifyMode(channels);
-      push::Pushes testPushes(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
-      sys::endProcess(run::testPush(testPushes, notifyMode, console));
+      push::Pushes pushesToCheck(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
+      sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);

@@ -10,11 +10,11 @@
 
 namespace morvane::run {
 
-inline constexpr char kTestPushTitle[] = "【Morvane】测试推送";
-inline constexpr char kTestPushText[] = "这是一条测试消息：收到它，说明这个渠道的推送设置可用。";
+inline constexpr char kPushCheckTitle[] = "【Morvane】测试推送";
+inline constexpr char kPushCheckText[] = "这是一条测试消息：收到它，说明这个渠道的推送设置可用。";
 
 // Sends the message, prints each channel's outcome and a summary; the exit
 // code: 0 when every channel accepted it, 1 otherwise (none configured too).
-int testPush(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
+int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
 
 }  // namespace morvane::run

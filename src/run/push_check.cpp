@@ -1,14 +1,14 @@
-#include "run/test_push.h"
+#include "run/push_check.h"
 
 namespace morvane::run {
 
-int testPush(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
+int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
   if (notifyMode.empty()) {
     console.print("没有配置任何推送渠道：请在 MorvaneConfig.ini 或环境变量中设置后再试");
     return 1;
   }
   console.print("测试推送：" + std::to_string(notifyMode.size()) + " 个渠道");
-  const std::vector<push::PushOutcome> outcomes = pushes.deliver(kTestPushTitle, kTestPushText);
+  const std::vector<push::PushOutcome> outcomes = pushes.deliver(kPushCheckTitle, kPushCheckText);
   std::size_t failed = 0;
   std::string summary = "\n测试推送结果：";
   for (const push::PushOutcome& outcome : outcomes) {
