@@ -159,11 +159,6 @@ ProgressRecord::Totals ProgressRecord::totals() const {
   return {record_, ""};  // there, but holding no record: what the run holds counts
 }
 
-std::optional<Record> ProgressRecord::readBack() const {
-  std::lock_guard lock(mutex_);
-  return getMemory(values_);
-}
-
 std::optional<Record> ProgressRecord::readBack(std::string& damage) const {
   std::lock_guard lock(mutex_);
   return readRecord(values_, damage);

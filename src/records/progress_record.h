@@ -102,14 +102,12 @@ class ProgressRecord {
   // plus its own joins.
   Totals totals() const;
 
-  // getMemory under the record's lock.
-  std::optional<Record> readBack() const;
-  // readRecord under the record's lock.
-  std::optional<Record> readBack(std::string& damage) const;
   // isMemoryEnable: the in-memory record becomes what the file holds.
   void isMemoryEnable();
 
  private:
+  // readRecord under the record's lock.
+  std::optional<Record> readBack(std::string& damage) const;
   void rewriteLocked();
   void setAsideDamagedRecord(const console::Clock& clock, const std::string& damage);
   // rmCount; a failure leaves an old record in the file that the run does

@@ -43,15 +43,15 @@ TEST_F(ProgressRecordTest, PositionsAndJoinsAreRewrittenWholeAtEveryCall) {
             "{\n    \"allShopidNum\": 100,\n    \"currUser1\": \"pa\",\n    \"t1_startNum\": 40,\n"
             "    \"allUserCount\": 2,\n    \"pa\": 35,\n    \"pa_ok\": 2,\n    \"currUser2\": \"pb\",\n"
             "    \"t2_startNum\": 90\n}");
-  EXPECT_EQ((*record_.readBack())["pa"], 35);
+  EXPECT_EQ((*records::getMemory(values_))["pa"], 35);
 }
 
 TEST_F(ProgressRecordTest, TotalsStopAtTheLargestNumberInsteadOfWrappingRound) {
   dir_.write("log/memory.json", R"({"pa": 9223372036854775800, "pa_ok": 9223372036854775807})");
   record_.isMemoryEnable();
   join("pa", 20);
-  EXPECT_EQ((*record_.readBack())["pa"], 9223372036854775807LL);
-  EXPECT_EQ((*record_.readBack())["pa_ok"], 9223372036854775807LL);
+  EXPECT_EQ((*records::getMemory(values_))["pa"], 9223372036854775807LL);
+  EXPECT_EQ((*records::getMemory(values_))["pa_ok"], 9223372036854775807LL);
 }
 
 TEST_F(ProgressRecordTest, WithoutMemoryOnlyJoinsAreKept) {
@@ -139,8 +139,8 @@ TEST_F(ResumeTest, AnInterruptedRunResumesAtItsSavedPositionsWithItsTotals) {
       printed(),
       "已启用记忆功能 memory= True，线程1从第【7】店铺开始\n已启用记忆功能 memory= True，线程2从第【60】店铺开始\n");
   EXPECT_EQ(record_.memoryFun(0, 0, RecordKind::Join, "pa", 10, 0, 0), 50);
-  EXPECT_EQ((*record_.readBack())["pa"], 50);
-  EXPECT_EQ((*record_.readBack())["pa_ok"], 3);
+  EXPECT_EQ((*records::getMemory(values_))["pa"], 50);
+  EXPECT_EQ((*records::getMemory(values_))["pa_ok"], 3);
 }
 
 TEST_F(ResumeTest, ASavedPositionZeroStaysSilent) {
@@ -259,7 +259,7 @@ TEST_F(ResumeTest, AFileThatIsNoUsableRecordIsKeptAsideWithALineAndTheRunStartsA
     std::filesystem::remove(kept[0]);
   }
   record_.memoryFun(3, 1, RecordKind::Position, "pa", 0, 2, 100);
-  EXPECT_EQ((*record_.readBack())["t1_startNum"], 3);
+  EXPECT_EQ((*records::getMemory(values_))["t1_startNum"], 3);
 }
 
 TEST_F(ResumeTest, TwoUnusableRecordsInOneSecondAreBothKept) {

@@ -63,7 +63,7 @@ class FaultFixture : public testkit::RunFixture {
   }
   // Only S2's joins are counted: 20 beans and one join for each account.
   void expectOnlyTheSecondShopCounted() {
-    const auto record = record_.readBack();
+    const auto record = records::getMemory(values_);
     ASSERT_TRUE(record);
     for (const char* pin : {"jd_a", "jd_b"}) {
       EXPECT_EQ(record->value(pin, 0LL), 20) << pin;
@@ -137,7 +137,7 @@ TEST_P(PlatformFaultTest, TheFaultyShopIsReportedAndSkippedAndTheNextOneJoined) 
   if (fault == Fault::GzipBomb && call != PlatformCall::Join) {
     EXPECT_NE(printed().find("应答超过 32 MiB，已放弃"), std::string::npos) << printed();
   }
-  const auto record = record_.readBack();
+  const auto record = records::getMemory(values_);
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["t1_startNum"], 1);
   expectNoSecretPrinted();
@@ -208,7 +208,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   const ShopList list = ShopList::fromLines("S1\nS2");
   OpenVipCrad(context, 0, list.size(), list, accounts_, 1);
   EXPECT_EQ(count("获取店铺 venderId 失败：请求失败"), 4u) << printed();
-  EXPECT_FALSE(record_.readBack());  // nothing happened that could be recorded
+  EXPECT_FALSE(records::getMemory(values_));  // nothing happened that could be recorded
 
   EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, console::codeOf(console::ExitCode::MakerStopped));
   out_.str("");

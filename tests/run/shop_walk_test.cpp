@@ -213,7 +213,7 @@ TEST_F(ShopWalkTest, SingleModeARefusedJoinLeavesTheOthersJoiningWithTheSameActi
   ASSERT_EQ(joins.size(), 3u);
   for (const auto& join : joins) EXPECT_NE(join.rawQuery.find("%22activityId%22%3A9001%2C"), std::string::npos);
   EXPECT_EQ(count("\t\t└账号1【甲】:活动太火爆，请稍后再试"), 1u);
-  const auto record = record_.readBack();
+  const auto record = records::getMemory(values_);
   ASSERT_TRUE(record);
   EXPECT_FALSE(record->contains("jd_a"));
   EXPECT_EQ((*record)["jd_b"], 20);
@@ -259,7 +259,7 @@ TEST_F(ShopWalkTest, ConcurrentModeEveryAccountQueriesAndRecordsOnItsOwn) {
   EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);
   EXPECT_EQ(lines("入会10豆以上的shopid-2026-03-01.txt"), 3u);
   EXPECT_EQ(lines("入会汇总.txt"), 3u);  // one entry, from account 1
-  const auto record = record_.readBack();
+  const auto record = records::getMemory(values_);
   ASSERT_TRUE(record);
   for (const char* pin : {"jd_a", "jd_b", "jd_c"}) EXPECT_EQ((*record)[pin], 20) << pin;
 }
@@ -301,7 +301,7 @@ TEST_F(ShopWalkTest, AWorkerFailureWaitsForItsTasksIsReportedAndKeepsThePosition
     clock_.failAtSleepOfThisThread(c.failingPause);
     walk("S1\nS2\nS3");
     EXPECT_EQ(platform_.calls("bindWithVender").size(), c.joins) << c.failingPause;
-    const auto record = record_.readBack();
+    const auto record = records::getMemory(values_);
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["t1_startNum"], c.position);
     EXPECT_EQ((*record)["jd_a"], c.beans[0]);
