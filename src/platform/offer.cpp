@@ -146,7 +146,11 @@ CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& 
   return answer;
 }
 
-OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord) {
+namespace {
+
+// decideOffer's work; the readers of the rules throw std::runtime_error with
+// the console line.
+OfferDecision decide(const Card& card, long long threshold, bool onlyRecord) {
   if (card.interestsRuleList.is_null()) return {OfferVerdict::NoBeanGift};
   if (!card.interestsRuleList.is_array()) throw std::runtime_error("interestsRuleList 不是列表");
   if (card.interestsRuleList.empty()) return {OfferVerdict::NoGifts};
@@ -168,6 +172,17 @@ OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord
     decision.verdict = OfferVerdict::NotAnActivity;
   }
   return decision;
+}
+
+}  // namespace
+
+std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string* error) {
+  try {
+    return decide(card, threshold, onlyRecord);
+  } catch (const std::runtime_error& fault) {
+    *error = fault.what();
+    return std::nullopt;
+  }
 }
 
 bool passesToNextAccount(const OfferDecision& decision) {

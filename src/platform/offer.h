@@ -59,11 +59,11 @@ std::optional<std::string> getVenderId(const PlatformClient& client, const std::
 CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& venderId, const net::Headers& headers);
 
 // The decision over the card: the first gift whose prize name holds "京豆"
-// counts. Throws std::runtime_error, with the console line, for a rule list
-// that cannot be read (a rule without a prize name before the bean gift, a
-// bean count that is no whole number from 0 to kMaxGiftBeans, an activity id
-// that is no whole number a 64-bit signed number holds).
-OfferDecision decideOffer(const Card& card, long long threshold, bool onlyRecord);
+// counts. nullopt, with the console line in `error`, for a rule list that
+// cannot be read (a rule without a prize name before the bean gift, a bean
+// count that is no whole number from 0 to kMaxGiftBeans, an activity id that
+// is no whole number a 64-bit signed number holds).
+std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string* error);
 
 // True when the decision passes the shop on to the next account in
 // single-account mode, which then queries again: the account is a member

@@ -63,11 +63,11 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
   if (!answer.card) return {std::nullopt, answer.failure};
 
   OfferOutcome outcome;
-  try {
-    outcome.decision = platform::decideOffer(*answer.card, context.settings.openCardBean.value_or(0),
-                                             settings::isTrue(context.settings.onlyRecord));
-  } catch (const std::exception& fault) {
-    context.console.print(fault.what());
+  std::string error;
+  outcome.decision = platform::decideOffer(*answer.card, context.settings.openCardBean.value_or(0),
+                                           settings::isTrue(context.settings.onlyRecord), &error);
+  if (!outcome.decision) {
+    context.console.print(error);
     return outcome;
   }
   switch (outcome.decision->verdict) {

@@ -95,7 +95,11 @@ TEST(OfferDecisionTest, TheDecisionTable) {
        false,
        {OfferVerdict::Join, 7001, 0, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord), c.decision) << c.what;
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord, &error), c.decision) << c.what;
+    EXPECT_EQ(error, "") << c.what;
+  }
 }
 
 // What the single-account walk does after a decision without a join: only
@@ -147,12 +151,9 @@ TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
        "activityId 不是整数：12.5"},
   };
   for (const auto& [rules, line] : cases) {
-    try {
-      decideOffer(Card{0, rules}, 10, false);
-      ADD_FAILURE() << rules;
-    } catch (const std::runtime_error& fault) {
-      EXPECT_STREQ(fault.what(), line) << rules;
-    }
+    std::string error;
+    EXPECT_FALSE(decideOffer(Card{0, rules}, 10, false, &error)) << rules;
+    EXPECT_EQ(error, line) << rules;
   }
 }
 
