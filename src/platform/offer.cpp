@@ -176,11 +176,11 @@ OfferDecision decide(const Card& card, long long threshold, bool onlyRecord) {
 
 }  // namespace
 
-std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string* error) {
+std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string& error) {
   try {
     return decide(card, threshold, onlyRecord);
   } catch (const std::runtime_error& fault) {
-    *error = fault.what();
+    error = fault.what();
     return std::nullopt;
   }
 }

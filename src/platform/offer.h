@@ -63,7 +63,7 @@ CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& 
 // cannot be read (a rule without a prize name before the bean gift, a bean
 // count that is no whole number from 0 to kMaxGiftBeans, an activity id that
 // is no whole number a 64-bit signed number holds).
-std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string* error);
+std::optional<OfferDecision> decideOffer(const Card& card, long long threshold, bool onlyRecord, std::string& error);
 
 // True when the decision passes the shop on to the next account in
 // single-account mode, which then queries again: the account is a member

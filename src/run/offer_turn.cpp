@@ -65,7 +65,7 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
   OfferOutcome outcome;
   std::string error;
   outcome.decision = platform::decideOffer(*answer.card, context.settings.openCardBean.value_or(0),
-                                           settings::isTrue(context.settings.onlyRecord), &error);
+                                           settings::isTrue(context.settings.onlyRecord), error);
   if (!outcome.decision) {
     context.console.print(error);
     return outcome;

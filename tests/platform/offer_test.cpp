@@ -97,7 +97,7 @@ TEST(OfferDecisionTest, TheDecisionTable) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord, &error), c.decision) << c.what;
+    EXPECT_EQ(decideOffer(c.card, c.threshold, c.onlyRecord, error), c.decision) << c.what;
     EXPECT_EQ(error, "") << c.what;
   }
 }
@@ -152,7 +152,7 @@ TEST(OfferDecisionTest, RulesThatCannotBeReadThrowTheirConsoleLine) {
   };
   for (const auto& [rules, line] : cases) {
     std::string error;
-    EXPECT_FALSE(decideOffer(Card{0, rules}, 10, false, &error)) << rules;
+    EXPECT_FALSE(decideOffer(Card{0, rules}, 10, false, error)) << rules;
     EXPECT_EQ(error, line) << rules;
   }
 }
