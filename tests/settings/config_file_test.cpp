@@ -292,5 +292,28 @@ TEST_F(ConfigFileTest, TheShippedSampleReadsCompletely) {
   EXPECT_EQ(settings_.Concurrent, Flag::False);
 }
 
+// The sample's channel sections, taken out of their comments, name only keys
+// that the program reads.
+TEST_F(ConfigFileTest, TheSamplesChannelSectionsNameKeysTheProgramReads) {
+  std::ifstream sample(MORVANE_SOURCE_DIR "/MorvaneConfig.example.ini", std::ios::binary);
+  ASSERT_TRUE(sample);
+  std::string text;
+  int uncommented = 0;
+  for (std::string line; std::getline(sample, line);) {
+    if (line.starts_with("# [") || (line.starts_with("# ") && line.find(" =") != std::string::npos)) {
+      line.erase(0, 2);
+      ++uncommented;
+    }
+    text += line + "\n";
+  }
+  EXPECT_GT(uncommented, 30);
+  dir_.write("MorvaneConfig.ini", text);
+  std::vector<std::string> notes;
+  EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
+  EXPECT_EQ(notes, std::vector<std::string>{});
+  EXPECT_EQ(settings_.channels.SMTP_SERVER, "smtp.example.com:465");
+  EXPECT_EQ(settings_.channels.NTFY_URL, "https://ntfy.sh");
+}
+
 }  // namespace
 }  // namespace morvane::settings
