@@ -29,8 +29,9 @@ Morvane 用您自己的京东账号加入店铺会员，领取入会赠送的京
 
 ## 运行环境
 
-Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序没有命令行参数，
-在自身所在的文件夹中工作。
+Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序在自身所在的
+文件夹中工作。不带参数即开始运行；`--test-push` 向每个已配置的推送渠道发一条
+测试消息，`--version` 显示版本，`--help` 显示用法。
 
 ## 参数
 
@@ -52,6 +53,10 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 | Concurrent | 开关 | 所有账号同时处理同一店铺 |
 | BARK | 文本 | Bark 推送 |
 
+其余推送渠道（ServerChan、企业微信机器人、钉钉机器人、飞书机器人、ntfy、Gotify、
+PushDeer、WxPusher、Webhook、邮件）各在 MorvaneConfig.ini 中自己的段里设置，
+例如 [smtp]；写法见 MorvaneConfig.example.ini 与 README.md。
+
 ## 环境变量
 
 与参数同名的环境变量在读取配置文件之后生效，优先于文件中的值；
@@ -65,7 +70,7 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 ## 更新记录
 
 - )" + version +
-         R"(：双线程遍历，多账号并发模式，进度记忆，四种推送方式。
+         R"(：双线程遍历，多账号并发模式，进度记忆，十四种推送渠道。
 
 @Version: )" +
          version + "\n";
