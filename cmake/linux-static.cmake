@@ -35,18 +35,16 @@ if(CMAKE_PREFIX_PATH)
   set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES ${morvane_sysroot_usr}/include/${MORVANE_TRIPLET}
                                            ${morvane_sysroot_usr}/include)
   set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${CMAKE_C_STANDARD_INCLUDE_DIRECTORIES})
-endif()
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# The C library is the sysroot's libc.a (scripts/libs), which makes no system
-# call that Android's app filter forbids; the linker looks there before the
-# compiler's own folders. Without it the program would be linked, and then be
-# stopped in an Android terminal: the build stops here instead.
-if(CMAKE_PREFIX_PATH)
+  # The C library is the sysroot's libc.a (scripts/libs), which makes no
+  # system call that Android's app filter forbids; the linker looks there
+  # before the compiler's own folders. Without it the program would be
+  # linked, and then be stopped in an Android terminal: the build stops here
+  # instead.
   set(morvane_libc ${morvane_sysroot_usr}/lib/${MORVANE_TRIPLET}/libc.a)
   if(NOT EXISTS ${morvane_libc})
     message(FATAL_ERROR "${morvane_libc} is missing: build the libraries with scripts/libs linux-${CMAKE_SYSTEM_PROCESSOR}")
   endif()
-  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${morvane_sysroot_usr}/lib/${MORVANE_TRIPLET}")
+  set(morvane_libc_folder " -L${morvane_sysroot_usr}/lib/${MORVANE_TRIPLET}")
 endif()
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static${morvane_libc_folder}")
