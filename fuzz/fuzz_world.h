@@ -57,12 +57,8 @@ struct World {
   sys::Random random{20261215};
   records::ProgressRecord record{settings, values, console};
   records::RecordFiles files{settings, values, console};
-  push::PushServices pushServices;
-  // No channel is set here: nothing is mailed.
-  struct NoMail final : net::MailClient {
-    net::MailResult send(const net::MailRequest&) override { return {false, "发送失败：没有邮件服务"}; }
-  } mail;
-  push::Pushes pushes{{settings, pushServices, http, console, clock, mail}, notifyMode};
+  push::ServiceAddresses pushServices;
+  push::Pushes pushes{{settings, pushServices, http, console, clock}, notifyMode};
   run::MakerAddresses maker{{"https://maker.example/notice.json"}, {"https://maker.example/shopid.txt"}};
   platform::PlatformClient client{http, endpoints, random, 1772352000000};
   run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};

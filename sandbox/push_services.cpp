@@ -1,5 +1,7 @@
 #include "sandbox/push_services.h"
 
+#include "push/channel_table.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -294,11 +296,14 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
 }
 
 std::map<std::string, std::string> SandboxPushServices::environment() const {
-  const std::string base = server_.baseUrl();
-  return {{"MORVANE_TELEGRAM_URL", base}, {"MORVANE_PUSHPLUS_URL", base},       {"MORVANE_BARK_URL", base},
-          {"MORVANE_WECOM_URL", base},    {"MORVANE_SERVERCHAN_URL", base},     {"MORVANE_DINGTALK_URL", base},
-          {"MORVANE_FEISHU_URL", base},   {"MORVANE_NTFY_URL", base + "/ntfy"}, {"MORVANE_PUSHDEER_URL", base},
-          {"MORVANE_WXPUSHER_URL", base}};
+  // Every channel's service, here; ntfy's topics live under /ntfy, apart
+  // from the other services' paths.
+  std::map<std::string, std::string> variables;
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->service.variable.empty()) continue;
+    variables[std::string(channel->service.variable)] = server_.baseUrl() + (channel->name == "ntfy" ? "/ntfy" : "");
+  }
+  return variables;
 }
 
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
       net::transportOptionsFor(trust, net::nameServersFor(sys::environmentVariable, net::readSmallTextFile)));
   const platform::Endpoints endpoints = platform::endpointsFromEnvironment(sys::environmentVariable);
   sys::Random random;
-  const push::PushServices pushServices = push::pushServicesFromEnvironment(sys::environmentVariable);
+  const push::ServiceAddresses pushServices(sys::environmentVariable);
   const run::MakerAddresses maker = run::makerAddressesFromEnvironment(sys::environmentVariable);
   // Declared out here: workers cut loose by an interrupt use them until the
   // process ends, which happens without leaving this scope.
@@ -91,14 +91,14 @@ int main(int argc, char** argv) {
       const settings::Settings channels =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
       notifyMode = push::notifyMode(channels);
-      push::Pushes pushesToCheck(push::PushContext{channels, pushServices, http, console, clock, http}, notifyMode);
+      push::Pushes pushesToCheck(push::PushContext{channels, pushServices, http, console, clock, &http}, notifyMode);
       sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = push::notifyMode(startUp->settings);
-    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console, clock, http}, notifyMode);
+    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console, clock, &http}, notifyMode);
     platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
     context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
                                     *files, *pushes, maker});

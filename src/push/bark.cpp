@@ -1,5 +1,5 @@
+// Bark: the design's fourth channel, the whole message in the address.
 #include "push/channel_kit.h"
-#include "push/channels.h"
 #include "push/push_services.h"
 #include "text/json.h"
 #include "text/percent.h"
@@ -7,13 +7,11 @@
 namespace morvane::push {
 namespace {
 
-// The server of a whole BARK_PUSH address wins over the test seam.
+// The server of a whole BARK_PUSH address wins over the channel's service.
 bool ownServer(const PushContext& context) { return !context.settings.BARK_URL.empty(); }
 const std::string& baseOf(const PushContext& context) {
-  return ownServer(context) ? context.settings.BARK_URL : context.services.bark;
+  return ownServer(context) ? context.settings.BARK_URL : context.service.url;
 }
-
-}  // namespace
 
 std::string barkAddress(const PushContext& context, const std::string& title, const std::string& content) {
   // The key and title go in as they are (the client encodes what may not
@@ -22,22 +20,21 @@ std::string barkAddress(const PushContext& context, const std::string& title, co
   return baseOf(context) + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
 }
 
-Delivery bark_push(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
-  out.print("\n");
   if (context.settings.BARK.empty()) {
     out.print("bark服务的bark_token未设置!!\n取消推送");
     return false;
   }
   out.print("bark服务启动");
   if (const auto refusal =
-          plainAddressRefusal(baseOf(context), ownServer(context) ? "BARK_PUSH" : "MORVANE_BARK_URL")) {
+          plainAddressRefusal(baseOf(context), ownServer(context) ? "BARK_PUSH" : context.service.setting)) {
     out.print(*refusal);
     out.print("Bark推送失败！");
     return false;
   }
   net::HttpRequest request;
-  request.url = barkAddress(context, title, content);
+  request.url = barkAddress(context, message.title, message.content);
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
@@ -51,5 +48,23 @@ Delivery bark_push(const PushContext& context, const std::string& title, const s
   out.print(sent ? "推送成功！" : "推送失败！");
   return sent ? Delivery(true) : failed;
 }
+
+}  // namespace
+
+extern const Channel kBark = {
+    .name = "bark",
+    .label = "Bark",
+    .configured = [](const settings::Settings& s) { return !s.BARK.empty(); },
+    .service = {"https://api.day.app", "MORVANE_BARK_URL"},  // a BARK_PUSH address wins
+    // Measured on the address before the transport encodes what may not
+    // stand in one.
+    .limit =
+        [](const PushContext& context, const std::string& title) {
+          return Limit{Measure::QueryEncoded, kAddressBytes,
+                       text::percentEncodeAddress(barkAddress(context, title, "")).size()};
+        },
+    .pace = [](const settings::Settings&) { return Pace{}; },
+    .send = send,
+};
 
 }  // namespace morvane::push

@@ -1,9 +1,11 @@
 #include "push/channel_kit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include "push/push_services.h"
+#include "text/decimal.h"
 #include "text/json.h"
 #include "text/printable.h"
 #include "text/utf8.h"
@@ -34,6 +36,22 @@ const text::Json* memberOrSay(const PushContext& context, const std::optional<te
 }
 
 }  // namespace
+
+long long unixMilliseconds(const console::Clock& clock) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock.wallNow().time_since_epoch()).count();
+}
+
+std::string withoutFinalSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+std::optional<long long> priorityOf(const std::string& value, long long fallback, long long lowest, long long highest) {
+  if (text::trimBlanks(value).empty()) return fallback;
+  const auto number = text::parseWholeNumber(value);
+  if (!number || *number < lowest || *number > highest) return std::nullopt;
+  return number;
+}
 
 bool missingSetting(const PushContext& context, std::string_view service, std::string_view setting) {
   context.console.print(std::string(service) + "的 " + std::string(setting) + " 未设置!!\n取消推送");

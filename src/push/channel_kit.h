@@ -10,10 +10,19 @@
 #include <string>
 #include <string_view>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "text/json.h"
 
 namespace morvane::push {
+
+// The wall clock in milliseconds since 1970, as signatures date a request.
+long long unixMilliseconds(const console::Clock& clock);
+
+// The user's address without the final "/" people often leave on it.
+std::string withoutFinalSlash(std::string url);
+
+// An integer setting in [lowest, highest]; empty gives `fallback`.
+std::optional<long long> priorityOf(const std::string& value, long long fallback, long long lowest, long long highest);
 
 // "<service>的 <setting> 未设置!!" and "取消推送"; false, for the caller to return.
 bool missingSetting(const PushContext& context, std::string_view service, std::string_view setting);

@@ -1,137 +1,17 @@
 #include "push/dispatch.h"
 
+#include "push/channel_table.h"
+#include "push/push_services.h"
 #include "push/report_parts.h"
 #include "text/decimal.h"
 #include "text/percent.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string_view>
 
 namespace morvane::push {
 namespace {
-
-// How long one message may be, measured in what the service limits: the
-// text, the address or the body as sent. `overhead` is what the message
-// costs without its content (title, address, JSON around it); the content
-// stands `copies` times in what is limited.
-struct Limit {
-  Measure measure;
-  std::size_t limit;
-  std::size_t overhead;
-  std::size_t copies = 1;
-};
-
-// Services that state no limit get this, on the text with its title.
-constexpr std::size_t kDefaultBytes = 20000;
-Limit onText(Measure measure, std::size_t limit, const std::string& title) {
-  return {measure, limit, costOf(title + "\n\n", measure)};
-}
-Limit defaultLimit(const PushContext&, const std::string& title) {
-  return onText(Measure::Bytes, kDefaultBytes, title);
-}
-
-// A whole push that travels in an address is held well under the 8 KB that
-// servers commonly take, the address counted as it is sent.
-constexpr std::size_t kAddressBytes = 6000;
-
-// One row per channel: its name in notify_mode, the name people know it
-// by, whether its settings are present, the function that pushes through
-// it, its limit and its pace (the interval its service documents between
-// two messages, with a margin for the time a request takes to arrive); in
-// dispatch order.
-struct Channel {
-  std::string_view name;
-  std::string_view label;
-  bool (*configured)(const settings::Settings&);
-  Delivery (*send)(const PushContext&, const std::string&, const std::string&);
-  Limit (*limit)(const PushContext&, const std::string& title);
-  Pace (*pace)(const settings::Settings&);
-};
-
-constexpr std::array<Channel, 14> kChannels = {{
-    // 5 a minute.
-    {"pushplus", "PushPlus", [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); }, pushplus_bot,
-     defaultLimit, [](const settings::Settings&) { return Pace{12.5}; }},
-    // About one message a second to a chat, 20 a minute to a group or a
-    // channel (a negative id or an @name).
-    {"telegram_bot", "Telegram",
-     [](const settings::Settings& s) { return !s.TG_BOT_TOKEN.empty() && !s.TG_USER_ID.empty(); }, telegram_bot,
-     [](const PushContext&, const std::string& title) { return onText(Measure::Utf16Units, 4096, title); },
-     [](const settings::Settings& s) {
-       const bool group = s.TG_USER_ID.starts_with('-') || s.TG_USER_ID.starts_with('@');
-       return Pace{group ? 3.2 : 1.1};
-     }},
-    // A text message is cut at 2,048 bytes; an article (with a media id)
-    // takes far more. Well under 30 messages a minute to one member.
-    {"wecom_app", "企业微信", [](const settings::Settings& s) { return !s.QYWX_AM.empty(); }, wecom_app,
-     [](const PushContext& context, const std::string& title) {
-       const std::string& am = context.settings.QYWX_AM;
-       return std::count(am.begin(), am.end(), ',') == 4 ? defaultLimit(context, title)
-                                                         : onText(Measure::Bytes, 2048, title);
-     },
-     [](const settings::Settings&) { return Pace{3.2}; }},
-    {"bark", "Bark", [](const settings::Settings& s) { return !s.BARK.empty(); }, bark_push,
-     [](const PushContext& context, const std::string& title) {
-       return Limit{Measure::QueryEncoded, kAddressBytes,
-                    text::percentEncodeAddress(barkAddress(context, title, "")).size()};
-     },
-     [](const settings::Settings&) { return Pace{}; }},
-    // Free keys send 5 messages a day: each part as large as the service
-    // takes (32 KB).
-    {"serverchan", "ServerChan", [](const settings::Settings& s) { return !s.channels.PUSH_KEY.empty(); }, serverchan,
-     [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 32000, title); },
-     [](const settings::Settings&) { return Pace{}; }},
-    // 2,048 bytes of text; 20 messages a minute.
-    {"wecom_bot", "企业微信机器人", [](const settings::Settings& s) { return !s.channels.QYWX_KEY.empty(); }, wecom_bot,
-     [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 2048, title); },
-     [](const settings::Settings&) { return Pace{3.2}; }},
-    // A body of 20,000 bytes; 20 messages a minute, past which the bot is
-    // held for ten minutes.
-    {"dingtalk_bot", "钉钉机器人", [](const settings::Settings& s) { return !s.channels.DD_BOT_TOKEN.empty(); },
-     dingtalk_bot,
-     [](const PushContext&, const std::string& title) {
-       return Limit{Measure::JsonUtf8, 20000, dingtalkBody(title, "").size()};
-     },
-     [](const settings::Settings&) { return Pace{3.2}; }},
-    // A body of 20 KB; 5 messages a second and 100 a minute.
-    {"feishu_bot", "飞书机器人", [](const settings::Settings& s) { return !s.channels.FSKEY.empty(); }, feishu_bot,
-     [](const PushContext& context, const std::string& title) {
-       return Limit{Measure::JsonUtf8, 20000, feishuBody(context, title, "").size()};
-     },
-     [](const settings::Settings&) { return Pace{0.65}; }},
-    // The body is the text alone; past 4,096 bytes ntfy keeps a message as
-    // an attachment, or refuses it. A burst of 60, then one every 5 s.
-    {"ntfy", "ntfy", [](const settings::Settings& s) { return !s.channels.NTFY_TOPIC.empty(); }, ntfy,
-     [](const PushContext&, const std::string&) {
-       return Limit{Measure::Bytes, 4096, 0};
-     },
-     [](const settings::Settings&) {
-       return Pace{5.2, 60};
-     }},
-    {"gotify", "Gotify", [](const settings::Settings& s) { return !s.channels.GOTIFY_URL.empty(); }, gotify,
-     defaultLimit, [](const settings::Settings&) { return Pace{}; }},
-    // 60 a minute.
-    {"pushdeer", "PushDeer", [](const settings::Settings& s) { return !s.channels.DEER_KEY.empty(); }, pushdeer,
-     defaultLimit, [](const settings::Settings&) { return Pace{1.1}; }},
-    // About 2 a second.
-    {"wxpusher", "WxPusher", [](const settings::Settings& s) { return !s.channels.WXPUSHER_APP_TOKEN.empty(); },
-     wxpusher, defaultLimit, [](const settings::Settings&) { return Pace{0.6}; }},
-    // A report that travels in the address ("$content" there, maybe more
-    // than once) is held to the address's measure.
-    {"webhook", "Webhook", [](const settings::Settings& s) { return !s.channels.WEBHOOK_URL.empty(); }, webhook,
-     [](const PushContext& context, const std::string& title) {
-       const settings::ChannelSettings& channels = context.settings.channels;
-       const std::size_t copies = webhookAddressCopies(channels);
-       if (copies == 0) return defaultLimit(context, title);
-       return Limit{Measure::AddressEncoded, kAddressBytes,
-                    text::percentEncodeAddress(webhookAddress(channels, title, "")).size(), copies};
-     },
-     [](const settings::Settings&) { return Pace{}; }},
-    {"email", "邮件", [](const settings::Settings& s) { return !s.channels.SMTP_SERVER.empty(); }, email, defaultLimit,
-     [](const settings::Settings&) { return Pace{}; }},
-}};
 
 // The parts of one push for a channel, each within its limit.
 std::vector<std::string> partsFor(const Limit& limit, const std::string& content) {
@@ -163,14 +43,28 @@ std::string partName(const Turn& turn) {
   return name;
 }
 
+// `context` for that channel: its service's address.
+PushContext contextFor(const Channel& channel, const PushContext& context) {
+  PushContext forChannel = context;
+  forChannel.service = context.services.of(channel.service);
+  return forChannel;
+}
+
 }  // namespace
 
 std::vector<std::string> notifyMode(const settings::Settings& settings) {
   std::vector<std::string> mode;
-  for (const Channel& channel : kChannels) {
-    if (channel.configured(settings)) mode.emplace_back(channel.name);
+  for (const Channel* channel : channels()) {
+    if (channel->configured(settings)) mode.emplace_back(channel->name);
   }
   return mode;
+}
+
+Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
+                 const std::string& content) {
+  if (channel.blankLineFirst) context.console.print("\n");
+  const std::string text = withTitle(title, content);
+  return channel.send(contextFor(channel, context), {title, content, text});
 }
 
 Pushes::Pushes(const PushContext& context, const std::vector<std::string>& notifyMode)
@@ -187,11 +81,10 @@ Pacer& Pushes::pacerFor(std::string_view name, Pace pace) {
 std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::string& content) {
   std::vector<Turn> turns;
   for (const std::string& name : notifyMode_) {
-    for (const Channel& channel : kChannels) {
-      if (channel.name != name) continue;
-      turns.push_back({&channel, &pacerFor(channel.name, channel.pace(context_.settings)),
-                       partsFor(channel.limit(context_, title), content)});
-    }
+    const Channel* channel = channelNamed(name);
+    if (channel == nullptr) continue;
+    turns.push_back({channel, &pacerFor(channel->name, channel->pace(context_.settings)),
+                     partsFor(channel->limit(contextFor(*channel, context_), title), content)});
   }
   console::Clock& clock = context_.clock;
   // Every part is sent, in order, even after one failed. Each channel keeps
@@ -226,7 +119,7 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       clock.sleep(wait);
       turn->waited += wait;
     }
-    const Delivery delivery = turn->channel->send(context_, title, turn->parts[turn->next]);
+    const Delivery delivery = sendOne(*turn->channel, context_, title, turn->parts[turn->next]);
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
     if (delivery.tooFast && !turn->retried) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "push/pacing.h"
 
 namespace morvane::push {
@@ -22,6 +22,12 @@ namespace morvane::push {
 // later channels: "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
 // "ntfy", "gotify", "pushdeer", "wxpusher", "webhook", "email".
 std::vector<std::string> notifyMode(const settings::Settings& settings);
+
+// One message through one channel, as dispatch sends each part: the blank
+// line before the channel's start line, the title joined to the content,
+// and the channel's service.
+Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
+                 const std::string& content);
 
 // What one channel made of a push.
 struct PushOutcome {
@@ -37,7 +43,6 @@ class Pushes {
   // The footer from the maker's notice; set on the main thread before any
   // worker starts.
   void setFooter(std::string footer) { footer_ = std::move(footer); }
-  const std::string& footer() const { return footer_; }
 
   // To every channel of notify_mode, in order, with the footer appended; one
   // outcome per channel, in notify_mode order. An answer that says "too

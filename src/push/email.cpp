@@ -36,12 +36,8 @@ std::optional<std::pair<std::string, int>> hostAndPort(std::string_view server) 
   return std::pair{std::string(host), port};
 }
 
-}  // namespace
-
-Delivery email(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   const settings::ChannelSettings& channels = context.settings.channels;
-  context.console.print("\n");
-  if (channels.SMTP_SERVER.empty()) return missingSetting(context, "邮件", "SMTP_SERVER");
   if (channels.SMTP_EMAIL.empty()) return missingSetting(context, "邮件", "SMTP_EMAIL");
   if (channels.SMTP_PASSWORD.empty()) return missingSetting(context, "邮件", "SMTP_PASSWORD");
   context.console.print("邮件服务启动");
@@ -66,8 +62,10 @@ Delivery email(const PushContext& context, const std::string& title, const std::
   request.password = channels.SMTP_PASSWORD;
   request.from = from;
   request.to = to;
-  request.message = composeMail({channels.SMTP_NAME, from, to, title, content, context.clock.wallNow()});
-  const net::MailResult result = context.mail.send(request);
+  request.message =
+      composeMail({channels.SMTP_NAME, from, to, message.title, message.content, context.clock.wallNow()});
+  if (context.mail == nullptr) return badSetting(context, "SMTP_SERVER", "已设置，但本程序没有邮件客户端");
+  const net::MailResult result = context.mail->send(request);
   if (!result.sent) context.console.print(result.error);
   if (!result.sent && !result.answered && ssl.empty() && !*implicitTls) {
     // The port alone chose STARTTLS, and the server never greeted: it most
@@ -79,5 +77,17 @@ Delivery email(const PushContext& context, const std::string& title, const std::
   context.console.print(result.sent ? "推送成功！" : "推送失败！");
   return result.sent;
 }
+
+}  // namespace
+
+extern const Channel kEmail = {
+    .name = "email",
+    .label = "邮件",
+    .configured = [](const settings::Settings& s) { return !s.channels.SMTP_SERVER.empty(); },
+    .service = {},  // the user's own server
+    .limit = defaultLimit,
+    .pace = [](const settings::Settings&) { return Pace{}; },
+    .send = send,
+};
 
 }  // namespace morvane::push

@@ -30,10 +30,10 @@ std::string spacedJson(const nlohmann::ordered_json& value, Characters character
   return dump(value);
 }
 
-std::string botTextMessage(const std::string& title, const std::string& content, Characters characters) {
+std::string botTextMessage(const std::string& text, Characters characters) {
   nlohmann::ordered_json body;
   body["msgtype"] = "text";
-  body["text"] = {{"content", title + "\n\n" + content}};
+  body["text"] = {{"content", text}};
   return spacedJson(body, characters);
 }
 

@@ -16,8 +16,7 @@ enum class Characters { Escaped, Utf8 };
 std::string spacedJson(const nlohmann::ordered_json& value, Characters characters = Characters::Escaped);
 
 // The group bots' text message: {"msgtype": "text", "text": {"content":
-// "title\n\ncontent"}}.
-std::string botTextMessage(const std::string& title, const std::string& content,
-                           Characters characters = Characters::Escaped);
+// text}}.
+std::string botTextMessage(const std::string& text, Characters characters = Characters::Escaped);
 
 }  // namespace morvane::push

@@ -1,39 +1,33 @@
 #include "push/push_services.h"
 
 #include "net/http_client.h"
+#include "push/channel_table.h"
 
 namespace morvane::push {
 
-PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup) {
-  PushServices services;
-  sys::overrideFromEnvironment(lookup, "MORVANE_TELEGRAM_URL", services.telegram);
-  sys::overrideFromEnvironment(lookup, "MORVANE_PUSHPLUS_URL", services.pushplus);
-  sys::overrideFromEnvironment(lookup, "MORVANE_BARK_URL", services.bark);
-  sys::overrideFromEnvironment(lookup, "MORVANE_WECOM_URL", services.wecom);
-  sys::overrideFromEnvironment(lookup, "MORVANE_SERVERCHAN_URL", services.serverchan);
-  sys::overrideFromEnvironment(lookup, "MORVANE_DINGTALK_URL", services.dingtalk);
-  sys::overrideFromEnvironment(lookup, "MORVANE_FEISHU_URL", services.feishu);
-  sys::overrideFromEnvironment(lookup, "MORVANE_NTFY_URL", services.ntfy);
-  sys::overrideFromEnvironment(lookup, "MORVANE_PUSHDEER_URL", services.pushdeer);
-  sys::overrideFromEnvironment(lookup, "MORVANE_WXPUSHER_URL", services.wxpusher);
-  return services;
+ServiceAddresses::ServiceAddresses(const sys::EnvironmentLookup& lookup) {
+  for (const Channel* channel : channels()) {
+    const std::string_view variable = channel->service.variable;
+    if (variable.empty() || replaced_.contains(variable)) continue;
+    std::string address;
+    sys::overrideFromEnvironment(lookup, std::string(variable), address);
+    if (!address.empty()) replaced_.emplace(variable, std::move(address));
+  }
 }
 
-ServiceBase wecomBase(const settings::Settings& settings, const PushServices& services) {
-  if (!settings.QYWX_ORIGIN.empty()) return {settings.QYWX_ORIGIN, "QYWX_ORIGIN"};
-  return {services.wecom, "MORVANE_WECOM_URL"};
+ServiceBase ServiceAddresses::of(const Service& service) const {
+  const auto found = replaced_.find(service.variable);
+  return {found != replaced_.end() ? found->second : std::string(service.address), service.variable};
 }
 
-std::string serverChanUrl(const PushServices& services, const std::string& key) {
+std::string serverChanUrl(const ServiceBase& base, const std::string& key) {
   // "sctp", the digits of the user's own host, "t", the rest.
   std::size_t digits = 4;
   while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9') ++digits;
   const bool own = key.starts_with("sctp") && digits > 4 && digits < key.size() && key[digits] == 't';
-  if (!own)
-    return (services.serverchan.empty() ? "https://sctapi.ftqq.com" : services.serverchan) + "/" + key + ".send";
-  const std::string base =
-      services.serverchan.empty() ? "https://" + key.substr(4, digits - 4) + ".push.ft07.com" : services.serverchan;
-  return base + "/send/" + key + ".send";
+  if (!own) return (base.url.empty() ? "https://sctapi.ftqq.com" : base.url) + "/" + key + ".send";
+  const std::string host = base.url.empty() ? "https://" + key.substr(4, digits - 4) + ".push.ft07.com" : base.url;
+  return host + "/send/" + key + ".send";
 }
 
 std::optional<std::string> plainAddressRefusal(const std::string& base, std::string_view setting) {

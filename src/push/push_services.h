@@ -1,45 +1,37 @@
 // The base addresses of the push services ("https://host[:port]", no final
-// "/"): the real services unless replaced through the environment. Tokens
-// and keys are never put into them; a transport failure may name the host.
+// "/"): each channel's real service unless its MORVANE_<SERVICE>_URL
+// replaces it. Tokens and keys are never put into them; a transport failure
+// may name the host.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
+#include "push/channel.h"
 #include "sys/environment.h"
 
 namespace morvane::push {
 
-struct PushServices {
-  std::string telegram = "https://api.telegram.org";   // MORVANE_TELEGRAM_URL (TG_API_HOST wins)
-  std::string pushplus = "https://www.pushplus.plus";  // MORVANE_PUSHPLUS_URL
-  std::string bark = "https://api.day.app";            // MORVANE_BARK_URL
-  std::string wecom = "https://qyapi.weixin.qq.com";   // MORVANE_WECOM_URL (also the group bot's)
-  // MORVANE_SERVERCHAN_URL; empty: the host the key names (serverChanUrl).
-  std::string serverchan;
-  std::string dingtalk = "https://oapi.dingtalk.com";      // MORVANE_DINGTALK_URL
-  std::string feishu = "https://open.feishu.cn";           // MORVANE_FEISHU_URL
-  std::string ntfy = "https://ntfy.sh";                    // MORVANE_NTFY_URL (NTFY_URL wins)
-  std::string pushdeer = "https://api2.pushdeer.com";      // MORVANE_PUSHDEER_URL (DEER_URL wins)
-  std::string wxpusher = "https://wxpusher.zjiecode.com";  // MORVANE_WXPUSHER_URL
-};
+class ServiceAddresses {
+ public:
+  // The real services.
+  ServiceAddresses() = default;
+  // Each channel's MORVANE_<SERVICE>_URL that is set and not empty.
+  explicit ServiceAddresses(const sys::EnvironmentLookup& lookup);
 
-PushServices pushServicesFromEnvironment(const sys::EnvironmentLookup& lookup);
+  ServiceBase of(const Service& service) const;
+
+ private:
+  std::map<std::string, std::string, std::less<>> replaced_;  // by variable
+};
 
 // Where a ServerChan key sends: "https://sctapi.ftqq.com/KEY.send", or for a
 // key "sctp<n>t…" "https://<n>.push.ft07.com/send/KEY.send"; a replaced
 // base keeps the path.
-std::string serverChanUrl(const PushServices& services, const std::string& key);
-
-// The WeCom API's base for the application and the group bot, and the name
-// of the setting it came from: a panel's QYWX_ORIGIN wins over the test seam.
-struct ServiceBase {
-  std::string url;
-  std::string_view setting;
-};
-ServiceBase wecomBase(const settings::Settings& settings, const PushServices& services);
+std::string serverChanUrl(const ServiceBase& base, const std::string& key);
 
 // The console line refusing a base address that is not "https://...",
 // naming the setting it came from (never its value), or nullopt when the

@@ -1,32 +1,32 @@
+// PushPlus: the design's first channel, a token and a JSON message.
 #include "push/channel_kit.h"
-#include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
 #include "text/json.h"
 
 namespace morvane::push {
+namespace {
 
-Delivery pushplus_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
-  out.print("\n");
   if (context.settings.PUSH_PLUS_TOKEN.empty()) {
     out.print("PUSHPLUS服务的token未设置!!\n取消推送");
     return false;
   }
   out.print("PUSHPLUS服务启动");
-  if (const auto refusal = plainAddressRefusal(context.services.pushplus, "MORVANE_PUSHPLUS_URL")) {
+  if (const auto refusal = plainAddressRefusal(context.service.url, context.service.setting)) {
     out.print(*refusal);
     out.print("推送失败！");
     return false;
   }
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = context.services.pushplus + "/send";
+  request.url = context.service.url + "/send";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["token"] = context.settings.PUSH_PLUS_TOKEN;
-  body["title"] = title;
-  body["content"] = content;
+  body["title"] = message.title;
+  body["content"] = message.content;
   request.body = spacedJson(body);
   const net::HttpResult result = context.http.send(request);
   if (!result.response) {
@@ -47,5 +47,17 @@ Delivery pushplus_bot(const PushContext& context, const std::string& title, cons
   if (!sent) sayWhyItFailed(context, "PushPlus", failureReason(result, "msg") + "，code " + code->dump());
   return sent ? Delivery(true) : failed;
 }
+
+}  // namespace
+
+extern const Channel kPushplus = {
+    .name = "pushplus",
+    .label = "PushPlus",
+    .configured = [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); },
+    .service = {"https://www.pushplus.plus", "MORVANE_PUSHPLUS_URL"},
+    .limit = defaultLimit,
+    .pace = [](const settings::Settings&) { return Pace{12.5}; },  // 5 a minute
+    .send = send,
+};
 
 }  // namespace morvane::push

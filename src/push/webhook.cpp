@@ -100,8 +100,6 @@ std::optional<std::string> headerValue(const net::Headers& headers, std::string_
   return found->second;
 }
 
-}  // namespace
-
 std::string webhookAddress(const settings::ChannelSettings& channels, const std::string& title,
                            const std::string& content) {
   return filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
@@ -116,10 +114,10 @@ std::size_t webhookAddressCopies(const settings::ChannelSettings& channels) {
   return copies;
 }
 
-Delivery webhook(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   const settings::ChannelSettings& channels = context.settings.channels;
-  context.console.print("\n");
-  if (channels.WEBHOOK_URL.empty()) return missingSetting(context, "Webhook ", "WEBHOOK_URL");
+  const std::string& title = message.title;
+  const std::string& content = message.content;
   context.console.print("Webhook服务启动");
   const std::string_view method =
       channels.WEBHOOK_METHOD.empty() ? std::string_view("POST") : text::trimBlanks(channels.WEBHOOK_METHOD);
@@ -159,5 +157,26 @@ Delivery webhook(const PushContext& context, const std::string& title, const std
   request.headers = std::move(*headers);
   return acceptedWhenStatusIsSuccess(context, request, "Webhook");
 }
+
+}  // namespace
+
+extern const Channel kWebhook = {
+    .name = "webhook",
+    .label = "Webhook",
+    .configured = [](const settings::Settings& s) { return !s.channels.WEBHOOK_URL.empty(); },
+    .service = {},  // the user's own address
+    // A report that travels in the address ("$content" there, maybe more
+    // than once) is held to the address's measure.
+    .limit =
+        [](const PushContext& context, const std::string& title) {
+          const settings::ChannelSettings& channels = context.settings.channels;
+          const std::size_t copies = webhookAddressCopies(channels);
+          if (copies == 0) return defaultLimit(context, title);
+          return Limit{Measure::AddressEncoded, kAddressBytes,
+                       text::percentEncodeAddress(webhookAddress(channels, title, "")).size(), copies};
+        },
+    .pace = [](const settings::Settings&) { return Pace{}; },
+    .send = send,
+};
 
 }  // namespace morvane::push

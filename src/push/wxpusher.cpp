@@ -13,12 +13,8 @@ namespace {
 // WeChat shows the first 20 characters of a summary.
 constexpr std::size_t kSummaryCharacters = 20;
 
-}  // namespace
-
-Delivery wxpusher(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   const settings::ChannelSettings& channels = context.settings.channels;
-  context.console.print("\n");
-  if (channels.WXPUSHER_APP_TOKEN.empty()) return missingSetting(context, "WxPusher ", "WXPUSHER_APP_TOKEN");
   const std::vector<std::string> uids = text::listItems(channels.WXPUSHER_UIDS, ";");
   const std::vector<std::string> topics = text::listItems(channels.WXPUSHER_TOPIC_IDS, ";");
   if (uids.empty() && topics.empty())
@@ -30,21 +26,33 @@ Delivery wxpusher(const PushContext& context, const std::string& title, const st
     if (!id || *id <= 0) return badSetting(context, "WXPUSHER_TOPIC_IDS", "应为以 ; 分隔的正整数");
     topicIds.push_back(*id);
   }
-  const std::string& base = context.services.wxpusher;
-  if (!addressUsable(context, base, "MORVANE_WXPUSHER_URL", Hosting::Public)) return false;
+  const std::string& base = context.service.url;
+  if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.url = base + "/api/send/message";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["appToken"] = channels.WXPUSHER_APP_TOKEN;
-  body["content"] = title + "\n\n" + content;
-  body["summary"] = text::firstCharacters(title, kSummaryCharacters);
+  body["content"] = message.text;
+  body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
   body["contentType"] = 1;  // text
   body["uids"] = uids;
   body["topicIds"] = topicIds;
   request.body = spacedJson(body);
   return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
 }
+
+}  // namespace
+
+extern const Channel kWxPusher = {
+    .name = "wxpusher",
+    .label = "WxPusher",
+    .configured = [](const settings::Settings& s) { return !s.channels.WXPUSHER_APP_TOKEN.empty(); },
+    .service = {"https://wxpusher.zjiecode.com", "MORVANE_WXPUSHER_URL"},
+    .limit = defaultLimit,
+    .pace = [](const settings::Settings&) { return Pace{0.6}; },  // about 2 a second
+    .send = send,
+};
 
 }  // namespace morvane::push

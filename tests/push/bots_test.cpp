@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "push/channels.h"
+#include "push/channel.h"
+#include "push/channel_table.h"
 #include "push/push_services.h"
 #include "testkit/push_fixture.h"
 
@@ -11,15 +12,16 @@ class BotsTest : public testkit::PushFixture {};
 
 TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
   struct Case {
-    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
+    const char* channel;  // in notify_mode
     std::string serverChanKey, botKey;
     std::string path, query, body, started;
   };
   const Case cases[] = {
-      {serverchan, "sctkey1", "", "/sctkey1.send", "", R"({"title": "T", "desp": "C\n\u4eac"})", "ServerChan服务启动"},
-      {serverchan, "sctp42tsctkey", "", "/send/sctp42tsctkey.send", "", R"({"title": "T", "desp": "C\n\u4eac"})",
+      {"serverchan", "sctkey1", "", "/sctkey1.send", "", R"({"title": "T", "desp": "C\n\u4eac"})",
        "ServerChan服务启动"},
-      {wecom_bot, "", "botkey", "/cgi-bin/webhook/send", "key=botkey",
+      {"serverchan", "sctp42tsctkey", "", "/send/sctp42tsctkey.send", "", R"({"title": "T", "desp": "C\n\u4eac"})",
+       "ServerChan服务启动"},
+      {"wecom_bot", "", "botkey", "/cgi-bin/webhook/send", "key=botkey",
        R"({"msgtype": "text", "text": {"content": "T\n\nC\n\u4eac"}})", "企业微信机器人服务启动"},
   };
   for (const Case& c : cases) {
@@ -27,7 +29,7 @@ TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
     pushes_.tap().clearRequests();
     settings_.channels.PUSH_KEY = c.serverChanKey;
     settings_.channels.QYWX_KEY = c.botKey;
-    EXPECT_TRUE(c.channel(pushContext_, "T", "C\n京")) << c.path;
+    EXPECT_TRUE(sendThrough(c.channel, "T", "C\n京")) << c.path;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, c.path);
@@ -44,21 +46,15 @@ TEST_F(BotsTest, RefusalsAndMissingKeysAreSaid) {
   settings_.channels.QYWX_KEY = "botkey";
   pushes_.serverchanAnswer = R"({"code":40001,"message":"bad sctkey"})";
   pushes_.wecomBotAnswer = R"({"errmsg":"no code"})";
-  EXPECT_FALSE(serverchan(pushContext_, "T", "C"));
-  EXPECT_FALSE(wecom_bot(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("serverchan", "T", "C"));
+  EXPECT_FALSE(sendThrough("wecom_bot", "T", "C"));
   EXPECT_EQ(printed(),
             "\n\nServerChan服务启动\n推送失败！ServerChan 的 code 为 40001\n"
             "\n\n企业微信机器人服务启动\n企业微信机器人 的应答中没有 errcode（HTTP 200）\n推送失败！\n");
-  out_.str("");
-  settings_.channels = {};
-  EXPECT_FALSE(serverchan(pushContext_, "T", "C"));
-  EXPECT_FALSE(wecom_bot(pushContext_, "T", "C"));
-  EXPECT_EQ(printed(),
-            "\n\nServerChan 的 PUSH_KEY 未设置!!\n取消推送\n\n\n企业微信机器人的 QYWX_KEY 未设置!!\n取消推送\n");
 }
 
 TEST(ServerChanUrlTest, TheKeyNamesItsHost) {
-  const PushServices real;
+  const ServiceBase real = ServiceAddresses().of(channelNamed("serverchan")->service);
   EXPECT_EQ(serverChanUrl(real, "SCT1abc"), "https://sctapi.ftqq.com/SCT1abc.send");
   EXPECT_EQ(serverChanUrl(real, "sctp123tabc"), "https://123.push.ft07.com/send/sctp123tabc.send");
   for (const char* notOwn : {"sctpt1", "sctp12", "sctpxtabc"}) {

@@ -7,7 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "push/channels.h"
+#include "push/channel.h"
+#include "push/channel_table.h"
 #include "testkit/push_fixture.h"
 #include "text/decimal.h"
 
@@ -385,30 +386,30 @@ TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
   configureEveryChannel();
   // Each call a minute after the last, within every service's rate.
   const auto next = [this] { clock_.sleep(60); };
-  EXPECT_TRUE(wecom_bot(pushContext_, "T", std::string(2045, 'x')));
-  EXPECT_FALSE(wecom_bot(pushContext_, "T", std::string(2046, 'x')));
+  EXPECT_TRUE(sendThrough("wecom_bot", "T", std::string(2045, 'x')));
+  EXPECT_FALSE(sendThrough("wecom_bot", "T", std::string(2046, 'x')));
   // "T\n\n" and the text: one unit, or byte, past each limit.
-  EXPECT_TRUE(telegram_bot(pushContext_, "T", std::string(4093, 'x')));
+  EXPECT_TRUE(sendThrough("telegram_bot", "T", std::string(4093, 'x')));
   next();
-  EXPECT_FALSE(telegram_bot(pushContext_, "T", std::string(4094, 'x')));
-  EXPECT_TRUE(wecom_app(pushContext_, "T", std::string(2045, 'x')));
-  EXPECT_FALSE(wecom_app(pushContext_, "T", std::string(2046, 'x')));
-  EXPECT_FALSE(bark_push(pushContext_, "T", std::string(3000, '\x01')));  // 9 KB once encoded
+  EXPECT_FALSE(sendThrough("telegram_bot", "T", std::string(4094, 'x')));
+  EXPECT_TRUE(sendThrough("wecom_app", "T", std::string(2045, 'x')));
+  EXPECT_FALSE(sendThrough("wecom_app", "T", std::string(2046, 'x')));
+  EXPECT_FALSE(sendThrough("bark", "T", std::string(3000, '\x01')));  // 9 KB once encoded
   // The signed bots' limit is on the body as sent (UTF-8: 3 bytes a
   // Chinese character).
-  const std::size_t around = dingtalkBody("T", "").size();
-  EXPECT_TRUE(dingtalk_bot(pushContext_, "T", std::string(20000 - around, 'x')));
-  EXPECT_FALSE(dingtalk_bot(pushContext_, "T", std::string(20001 - around, 'x')));
+  const std::size_t around = channelNamed("dingtalk_bot")->limit(pushContext_, "T").overhead;
+  EXPECT_TRUE(sendThrough("dingtalk_bot", "T", std::string(20000 - around, 'x')));
+  EXPECT_FALSE(sendThrough("dingtalk_bot", "T", std::string(20001 - around, 'x')));
   std::string chinese;
   for (std::size_t i = 0; i < (20000 - around) / 3; ++i) chinese += "京";
-  EXPECT_TRUE(dingtalk_bot(pushContext_, "T", chinese));
-  const std::size_t feishuAround = feishuBody(pushContext_, "T", "").size();
-  EXPECT_TRUE(feishu_bot(pushContext_, "T", std::string(20000 - feishuAround, 'x')));
+  EXPECT_TRUE(sendThrough("dingtalk_bot", "T", chinese));
+  const std::size_t feishuAround = channelNamed("feishu_bot")->limit(pushContext_, "T").overhead;
+  EXPECT_TRUE(sendThrough("feishu_bot", "T", std::string(20000 - feishuAround, 'x')));
   next();
-  EXPECT_FALSE(feishu_bot(pushContext_, "T", std::string(20001 - feishuAround, 'x')));
+  EXPECT_FALSE(sendThrough("feishu_bot", "T", std::string(20001 - feishuAround, 'x')));
   // ntfy's body is the text alone.
-  EXPECT_TRUE(ntfy(pushContext_, "T", std::string(4096, 'x')));
-  EXPECT_FALSE(ntfy(pushContext_, "T", std::string(4097, 'x')));
+  EXPECT_TRUE(sendThrough("ntfy", "T", std::string(4096, 'x')));
+  EXPECT_FALSE(sendThrough("ntfy", "T", std::string(4097, 'x')));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "push/mail_message.h"
 #include "sandbox/smtp_server.h"
 #include "testkit/push_fixture.h"
@@ -35,7 +35,7 @@ TEST_F(EmailTest, AMessageArrivesWholeOverTlsEitherWay) {
     out_.str("");
     settings_.channels.SMTP_SERVER = c.server->hostPort();
     settings_.channels.SMTP_SSL = c.ssl;
-    EXPECT_TRUE(email(pushContext_, "【Morvane】京东开卡", "第一行\n第二行")) << printed();
+    EXPECT_TRUE(sendThrough("email", "【Morvane】京东开卡", "第一行\n第二行")) << printed();
     EXPECT_EQ(printed(), "\n\n邮件服务启动\n推送成功！\n");
     ASSERT_FALSE(c.server->mails().empty());
     const sandbox::SeenMail mail = c.server->mails().back();
@@ -62,7 +62,7 @@ TEST_F(EmailTest, NeverInClearNeverToAServerThatCannotProveItsName) {
     out_.str("");
     settings_.channels.SMTP_SERVER = server->hostPort();
     settings_.channels.SMTP_SSL = server == &plainOnly ? "false" : "true";
-    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_FALSE(sendThrough("email", "T", "C"));
     EXPECT_TRUE(server->mails().empty());
     EXPECT_TRUE(server->passwordsInClear().empty());
     EXPECT_TRUE(printed().starts_with("\n\n邮件服务启动\n发送失败：")) << printed();
@@ -93,7 +93,7 @@ TEST_F(EmailTest, ASilentServerOnAPortChosenForStartTlsGetsAHint) {
     out_.str("");
     settings_.channels.SMTP_SERVER = c.server->hostPort();
     settings_.channels.SMTP_SSL = c.ssl;
-    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_FALSE(sendThrough("email", "T", "C"));
     EXPECT_EQ(printed().find(hint) != std::string::npos, c.hinted) << printed();
     EXPECT_TRUE(printed().ends_with("推送失败！\n")) << printed();
   }
@@ -116,7 +116,7 @@ TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
     settings_.channels = {};
     configureEveryChannel();
     c.change(settings_.channels);
-    EXPECT_FALSE(email(pushContext_, "T", "C"));
+    EXPECT_FALSE(sendThrough("email", "T", "C"));
     EXPECT_EQ(printed(), "\n\n邮件服务启动\n" + c.said + "\n推送失败！\n");
   }
   out_.str("");
@@ -124,14 +124,9 @@ TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
   configureEveryChannel();
   settings_.channels.SMTP_SSL = "true";
   settings_.channels.SMTP_PASSWORD = "wrong";
-  EXPECT_FALSE(email(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("email", "T", "C"));
   EXPECT_NE(printed().find("发送失败："), std::string::npos) << printed();
   EXPECT_EQ(printed().find("wrong"), std::string::npos) << printed();
-  out_.str("");
-  settings_.channels = {};
-  EXPECT_FALSE(email(pushContext_, "T", "C"));
-  EXPECT_EQ(printed(), "\n\n邮件的 SMTP_SERVER 未设置!!\n取消推送\n");
-  EXPECT_TRUE(pushes_.mail().mails().empty());
 }
 
 TEST(MailMessageTest, LongSubjectsFoldBetweenCharactersAndDatesAreRfc5322) {

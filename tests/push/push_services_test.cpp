@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "push/dispatch.h"
+#include "testkit/environment_map.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {
@@ -16,35 +17,35 @@ TEST_F(PushServicesTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
   const std::string plain = "http://" + services_.hostPort();
   struct Case {
     const char* channel;
-    std::string PushServices::*service;  // null: TG_API_HOST
+    const char* variable;  // null: TG_API_HOST
     std::string expected;
   };
   const Case cases[] = {
       {"telegram_bot", nullptr, "\n\ntg服务启动\nTG_API_HOST 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
-      {"telegram_bot", &PushServices::telegram,
+      {"telegram_bot", "MORVANE_TELEGRAM_URL",
        "\n\ntg服务启动\nMORVANE_TELEGRAM_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
-      {"pushplus", &PushServices::pushplus,
+      {"pushplus", "MORVANE_PUSHPLUS_URL",
        "\n\nPUSHPLUS服务启动\nMORVANE_PUSHPLUS_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
-      {"bark", &PushServices::bark,
+      {"bark", "MORVANE_BARK_URL",
        "\n\nbark服务启动\nMORVANE_BARK_URL 不是 https:// 地址，为保护令牌已拒绝推送\nBark推送失败！\n"},
-      {"wecom_app", &PushServices::wecom, "MORVANE_WECOM_URL 不是 https:// 地址，为保护令牌已拒绝推送\n"},
-      {"dingtalk_bot", &PushServices::dingtalk,
+      {"wecom_app", "MORVANE_WECOM_URL", "MORVANE_WECOM_URL 不是 https:// 地址，为保护令牌已拒绝推送\n"},
+      {"dingtalk_bot", "MORVANE_DINGTALK_URL",
        "\n\n钉钉机器人服务启动\nMORVANE_DINGTALK_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
-      {"feishu_bot", &PushServices::feishu,
+      {"feishu_bot", "MORVANE_FEISHU_URL",
        "\n\n飞书机器人服务启动\nMORVANE_FEISHU_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
-      {"wxpusher", &PushServices::wxpusher,
+      {"wxpusher", "MORVANE_WXPUSHER_URL",
        "\n\nWxPusher服务启动\nMORVANE_WXPUSHER_URL 不是 https:// 地址，为保护令牌已拒绝推送\n推送失败！\n"},
   };
   for (const Case& c : cases) {
-    const PushServices saved = pushServices_;
-    settings_.TG_API_HOST = c.service == nullptr ? plain : "";
-    if (c.service != nullptr) pushServices_.*c.service = plain;
+    std::map<std::string, std::string> variables = pushes_.environment();
+    settings_.TG_API_HOST = c.variable == nullptr ? plain : "";
+    if (c.variable != nullptr) variables[c.variable] = plain;
+    pushServices_ = ServiceAddresses(testkit::environmentOf(variables));
     out_.str("");
     notifyMode_ = {c.channel};
     dispatch_.send("T", "C");
     EXPECT_EQ(printed(), c.expected) << c.channel;
     expectNoSecretPrinted();
-    pushServices_ = saved;
   }
   EXPECT_TRUE(pushes_.tap().requests().empty());
 }

@@ -1,4 +1,4 @@
-#include "push/channels.h"
+#include "push/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ class PushPlusTest : public testkit::PushFixture {};
 
 TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
   settings_.PUSH_PLUS_TOKEN = "pptoken";
-  pushplus_bot(pushContext_, "标题", "第一行\n第二行 \"引号\"");
+  sendThrough("pushplus", "标题", "第一行\n第二行 \"引号\"");
   const RecordedRequest request = only();
   EXPECT_EQ(request.path, "/send");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -23,15 +23,15 @@ TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送成功！\n");
   out_.str("");
   pushplusAnswer_ = R"({"code":"200"})";
-  pushplus_bot(pushContext_, "T", "C");
+  sendThrough("pushplus", "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\nPushPlus 推送失败：HTTP 200，code \"200\"\n");
   out_.str("");
   pushplusAnswer_ = R"({"code":900,"msg":"用户账号使用受限"})";
-  pushplus_bot(pushContext_, "T", "C");
+  sendThrough("pushplus", "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\nPushPlus 推送失败：HTTP 200，用户账号使用受限，code 900\n");
   out_.str("");
   settings_.PUSH_PLUS_TOKEN.clear();
-  pushplus_bot(pushContext_, "T", "C");
+  sendThrough("pushplus", "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
 }
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {
@@ -16,24 +16,24 @@ class SelfHostedTest : public testkit::PushFixture {};
 TEST_F(SelfHostedTest, NtfyGotifyAndPushDeerSendTheirWire) {
   configureEveryChannel();
   struct Case {
-    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
+    const char* channel;  // in notify_mode
     std::string path, contentType, body, started;
     std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
   };
   const Case cases[] = {
-      {ntfy,
+      {"ntfy",
        "/ntfy/ntfytopic",
        "text/plain; charset=utf-8",
        "C\n京",
        "ntfy服务启动",
        {{"Title", "=?UTF-8?B?5Lqs5Lic?="}, {"Priority", "3"}, {"Authorization", "Bearer tk_ntfytoken"}}},
-      {gotify,
+      {"gotify",
        "/gotify/message",
        "application/json",
        R"({"title": "\u4eac\u4e1c", "message": "C\n\u4eac", "priority": 0})",
        "Gotify服务启动",
        {{"X-Gotify-Key", "gotifytoken"}}},
-      {pushdeer,
+      {"pushdeer",
        "/message/push",
        "application/x-www-form-urlencoded",
        "pushkey=PDUdeerkey&text=%E4%BA%AC%E4%B8%9C&desp=C%0A%E4%BA%AC&type=markdown",
@@ -43,7 +43,7 @@ TEST_F(SelfHostedTest, NtfyGotifyAndPushDeerSendTheirWire) {
   for (const Case& c : cases) {
     out_.str("");
     pushes_.tap().clearRequests();
-    EXPECT_TRUE(c.channel(pushContext_, "京东", "C\n京")) << c.path;
+    EXPECT_TRUE(sendThrough(c.channel, "京东", "C\n京")) << c.path;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, c.path);
@@ -64,10 +64,11 @@ TEST_F(SelfHostedTest, TheUsersOwnAddressesAndSettingsAreTaken) {
   settings_.channels.GOTIFY_URL = base + "/gotify/";
   settings_.channels.GOTIFY_PRIORITY = "8";
   settings_.channels.DEER_URL = base + "/message/push";  // the whole address, as panels keep it
-  pushServices_.ntfy = pushServices_.pushdeer = "https://unused.invalid";
-  EXPECT_TRUE(ntfy(pushContext_, "Report", "C"));
-  EXPECT_TRUE(gotify(pushContext_, "T", "C"));
-  EXPECT_TRUE(pushdeer(pushContext_, "T", "C"));
+  replaceService("MORVANE_NTFY_URL", "https://unused.invalid");
+  replaceService("MORVANE_PUSHDEER_URL", "https://unused.invalid");
+  EXPECT_TRUE(sendThrough("ntfy", "Report", "C"));
+  EXPECT_TRUE(sendThrough("gotify", "T", "C"));
+  EXPECT_TRUE(sendThrough("pushdeer", "T", "C"));
   const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 3u) << printed();
   EXPECT_EQ(requests[0].header("Title"), "Report");
@@ -81,8 +82,8 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
   configureEveryChannel();
   settings_.channels.NTFY_PRIORITY = "9";
   settings_.channels.GOTIFY_PRIORITY = "high";
-  EXPECT_FALSE(ntfy(pushContext_, "T", "C"));
-  EXPECT_FALSE(gotify(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("ntfy", "T", "C"));
+  EXPECT_FALSE(sendThrough("gotify", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
   EXPECT_EQ(printed(),
             "\n\nntfy服务启动\nNTFY_PRIORITY 应为 1 到 5 的整数\n推送失败！\n"
@@ -93,22 +94,14 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
                          [](const httplib::Request& request) { return request.path.starts_with("/ntfy/"); });
   pushes_.gotifyAnswer = R"({"error":"Unauthorized","errorCode":401})";
   pushes_.pushdeerAnswer = R"({"code":80501,"error":"key not found"})";
-  EXPECT_FALSE(ntfy(pushContext_, "T", "C"));
-  EXPECT_FALSE(gotify(pushContext_, "T", "C"));
-  EXPECT_FALSE(pushdeer(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("ntfy", "T", "C"));
+  EXPECT_FALSE(sendThrough("gotify", "T", "C"));
+  EXPECT_FALSE(sendThrough("pushdeer", "T", "C"));
   EXPECT_EQ(printed(),
             "\n\nntfy服务启动\n推送失败！ntfy 应答 HTTP 503\n"
             "\n\nGotify服务启动\nGotify 的应答中没有 id（HTTP 200）\n推送失败！\n"
             "\n\nPushDeer服务启动\n推送失败！PushDeer 的 code 为 80501\n");
   expectNoSecretPrinted();
-  out_.str("");
-  settings_.channels = {};
-  EXPECT_FALSE(ntfy(pushContext_, "T", "C"));
-  EXPECT_FALSE(gotify(pushContext_, "T", "C"));
-  EXPECT_FALSE(pushdeer(pushContext_, "T", "C"));
-  EXPECT_EQ(printed(),
-            "\n\nntfy 的 NTFY_TOPIC 未设置!!\n取消推送\n\n\nGotify 的 GOTIFY_URL 未设置!!\n取消推送\n"
-            "\n\nPushDeer 的 DEER_KEY 未设置!!\n取消推送\n");
 }
 
 // A setting that goes into a header and holds a line break (or any control
@@ -116,16 +109,16 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
 // without its value, and nothing is sent.
 TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
   struct Case {
-    Delivery (*channel)(const PushContext&, const std::string&, const std::string&);
+    const char* channel;  // in notify_mode
     std::string settings::ChannelSettings::*setting;
     std::string name, value, started;
   };
   const Case cases[] = {
-      {ntfy, &settings::ChannelSettings::NTFY_TOKEN, "NTFY_TOKEN", "tk_k3y\r\nX-Injected: 1", "ntfy服务启动"},
-      {gotify, &settings::ChannelSettings::GOTIFY_TOKEN, "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
-      {webhook, &settings::ChannelSettings::WEBHOOK_HEADERS, "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1",
+      {"ntfy", &settings::ChannelSettings::NTFY_TOKEN, "NTFY_TOKEN", "tk_k3y\r\nX-Injected: 1", "ntfy服务启动"},
+      {"gotify", &settings::ChannelSettings::GOTIFY_TOKEN, "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
+      {"webhook", &settings::ChannelSettings::WEBHOOK_HEADERS, "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1",
        "Webhook服务启动"},
-      {webhook, &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE", "application/json\x01k3y",
+      {"webhook", &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE", "application/json\x01k3y",
        "Webhook服务启动"},
   };
   for (const Case& c : cases) {
@@ -134,7 +127,7 @@ TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
     settings_.channels.*c.setting = c.value;
     out_.str("");
     pushes_.tap().clearRequests();
-    EXPECT_FALSE(c.channel(pushContext_, "T", "C")) << c.name;
+    EXPECT_FALSE(sendThrough(c.channel, "T", "C")) << c.name;
     EXPECT_TRUE(pushes_.tap().requests().empty()) << c.name;
     EXPECT_EQ(printed(), "\n\n" + c.started + "\n" + c.name + " 含有换行等控制字符，不能放入请求头\n推送失败！\n");
   }
@@ -155,7 +148,7 @@ TEST_F(SelfHostedTest, PlainHttpGoesOnlyToAServerOnTheUsersOwnNetwork) {
 
   configureEveryChannel();
   settings_.channels.GOTIFY_URL = "http://127.0.0.1:" + std::to_string(port);
-  EXPECT_TRUE(gotify(pushContext_, "T", "C"));
+  EXPECT_TRUE(sendThrough("gotify", "T", "C"));
   EXPECT_EQ(heard, "gotifytoken");
   EXPECT_EQ(printed(), "\n\nGotify服务启动\nGOTIFY_URL 是内网的 http:// 地址，本次推送未加密传输\n推送成功！\n");
   plain.stop();
@@ -165,7 +158,7 @@ TEST_F(SelfHostedTest, PlainHttpGoesOnlyToAServerOnTheUsersOwnNetwork) {
        {std::string("http://example.com"), "http://localhost:" + std::to_string(port), std::string("ftp://10.0.0.1")}) {
     out_.str("");
     settings_.channels.GOTIFY_URL = url;
-    EXPECT_FALSE(gotify(pushContext_, "T", "C")) << url;
+    EXPECT_FALSE(sendThrough("gotify", "T", "C")) << url;
     EXPECT_EQ(
         printed(),
         "\n\nGotify服务启动\nGOTIFY_URL 不是 https:// 地址（http:// 只可用于内网 IP 地址），已拒绝推送\n推送失败！\n")

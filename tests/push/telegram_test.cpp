@@ -1,4 +1,4 @@
-#include "push/channels.h"
+#include "push/channel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST_F(TelegramTest, TelegramSendsItsParametersAsJsonInTheBody) {
   settings_.TG_BOT_TOKEN = "123:tgtoken";
   settings_.TG_USER_ID = "42";
   settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
-  telegram_bot(pushContext_, "【Morvane】", "a b/c");
+  sendThrough("telegram_bot", "【Morvane】", "a b/c");
   const RecordedRequest request = only();
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/bot123:tgtoken/sendMessage");
@@ -45,19 +45,19 @@ TEST_F(TelegramTest, TelegramOutcomes) {
     out_.str("");
     telegramAnswer_ = c.answer;
     clock_.sleep(1);  // one message a second to a chat
-    telegram_bot(pushContext_, "T", "C");
+    sendThrough("telegram_bot", "T", "C");
     EXPECT_EQ(printed(), std::string("\n\ntg服务启动\n") + c.line + "\n") << c.answer;
   }
   // A connection refused: the transport's reason, without the token.
   out_.str("");
   settings_.TG_API_HOST = "https://127.0.0.1:1";
-  telegram_bot(pushContext_, "T", "C");
+  sendThrough("telegram_bot", "T", "C");
   EXPECT_TRUE(printed().starts_with("\n\ntg服务启动\n推送失败！\nTelegram 推送失败：请求失败：")) << printed();
   EXPECT_EQ(printed().find("tgtoken"), std::string::npos);
   settings_.TG_API_HOST.clear();
   out_.str("");
   settings_.TG_USER_ID.clear();
-  telegram_bot(pushContext_, "T", "C");
+  sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务的bot_token或者user_id未设置!!\n取消推送\n");
 }
 
@@ -65,8 +65,8 @@ TEST_F(TelegramTest, AGivenTelegramHostReplacesTheBotApi) {
   settings_.TG_BOT_TOKEN = "123:tgtoken";
   settings_.TG_USER_ID = "42";
   settings_.TG_API_HOST = services_.baseUrl();
-  pushServices_.telegram = "https://127.0.0.1:1";  // would fail if used
-  telegram_bot(pushContext_, "T", "C");
+  replaceService("MORVANE_TELEGRAM_URL", "https://127.0.0.1:1");  // would fail if used
+  sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
 }
 
@@ -78,7 +78,7 @@ TEST_F(TelegramTest, TelegramGoesThroughTheGivenProxy) {
   settings_.TG_USER_ID = "42";
   settings_.TG_PROXY_IP = "127.0.0.1";
   settings_.TG_PROXY_PORT = std::to_string(proxy.port());
-  telegram_bot(pushContext_, "T", "C");
+  sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
   EXPECT_NE((dir_.read("tinyproxy.log") + dir_.read("tinyproxy.out")).find("CONNECT 127.0.0.1:"), std::string::npos)
@@ -100,7 +100,7 @@ TEST_F(TelegramTest, TheProxyGetsItsCredentialsFromTgProxyAuth) {
   for (const Case c : {Case{"panel:wrong-pw", false}, Case{"panel:s3cret-pw", true}}) {
     out_.str("");
     settings_.TG_PROXY_AUTH = c.credentials;
-    telegram_bot(pushContext_, "T", "C");
+    sendThrough("telegram_bot", "T", "C");
     EXPECT_EQ(printed().ends_with("推送成功！\n"), c.through) << c.credentials << printed();
     EXPECT_EQ(printed().find("-pw"), std::string::npos);
   }

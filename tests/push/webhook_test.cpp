@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {
@@ -41,7 +41,7 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
     settings_.channels.WEBHOOK_CONTENT_TYPE = c.contentType;
     settings_.channels.WEBHOOK_BODY = c.body;
     settings_.channels.WEBHOOK_HEADERS = c.headers;
-    EXPECT_TRUE(webhook(pushContext_, "T \"q\"", "C\n京 $title")) << c.sentMethod;
+    EXPECT_TRUE(sendThrough("webhook", "T \"q\"", "C\n京 $title")) << c.sentMethod;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, c.sentMethod);
     EXPECT_EQ(request.path, "/webhook/report");
@@ -60,21 +60,18 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
 TEST_F(WebhookTest, BadSettingsAndRefusalsAreSaid) {
   configureEveryChannel();
   settings_.channels.WEBHOOK_METHOD = "DELETE";
-  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("webhook", "T", "C"));
   settings_.channels.WEBHOOK_METHOD = "";
   settings_.channels.WEBHOOK_HEADERS = "Authorization: Bearer hooktoken\nno colon here";
-  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("webhook", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
   settings_.channels.WEBHOOK_HEADERS = "";
   pushes_.tap().setFault(testkit::Fault::ServerError, [](const httplib::Request&) { return true; });
-  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
-  settings_.channels = {};
-  EXPECT_FALSE(webhook(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("webhook", "T", "C"));
   EXPECT_EQ(printed(),
             "\n\nWebhook服务启动\nWEBHOOK_METHOD 应为 GET、POST 或 PUT\n推送失败！\n"
             "\n\nWebhook服务启动\nWEBHOOK_HEADERS 每行应为“名称: 值”\n推送失败！\n"
-            "\n\nWebhook服务启动\n推送失败！Webhook 应答 HTTP 503\n"
-            "\n\nWebhook 的 WEBHOOK_URL 未设置!!\n取消推送\n");
+            "\n\nWebhook服务启动\n推送失败！Webhook 应答 HTTP 503\n");
   expectNoSecretPrinted();
 }
 

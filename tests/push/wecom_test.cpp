@@ -1,8 +1,8 @@
-#include "push/wecom.h"
+#include "push/wecom_api.h"
 
 #include <gtest/gtest.h>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {
@@ -14,12 +14,12 @@ TEST_F(WeComTest, WeComTakesFourOrFiveParts) {
   for (const char* setting : {"corp,corpsecret,@all", "corp,corpsecret,@all,1000002,media,extra"}) {
     out_.str("");
     settings_.QYWX_AM = setting;
-    wecom_app(pushContext_, "T", "C");
+    sendThrough("wecom_app", "T", "C");
     EXPECT_EQ(printed(), "QYWX_AM 设置错误！！\n取消推送\n") << setting;
   }
   settings_.QYWX_AM.clear();
   out_.str("");
-  wecom_app(pushContext_, "T", "C");
+  sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
   EXPECT_TRUE(pushes_.tap().requests().empty());
 }
@@ -29,7 +29,7 @@ TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
     pushes_.tap().clearRequests();
     out_.str("");
     settings_.QYWX_AM = setting;
-    wecom_app(pushContext_, "标题", "内容");
+    sendThrough("wecom_app", "标题", "内容");
     const auto requests = pushes_.tap().requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/cgi-bin/gettoken");
@@ -47,7 +47,7 @@ TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
 
 TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
-  wecom_app(pushContext_, "T", "a\nb");
+  sendThrough("wecom_app", "T", "a\nb");
   const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body,
@@ -59,15 +59,15 @@ TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
 TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   settings_.QYWX_ORIGIN = services_.baseUrl();
-  pushServices_.wecom = "https://127.0.0.1:1";  // would fail if used
-  wecom_app(pushContext_, "T", "C");
+  replaceService("MORVANE_WECOM_URL", "https://127.0.0.1:1");  // would fail if used
+  sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(pushes_.tap().requests().size(), 2u);
   EXPECT_EQ(printed(), "推送成功！\n");
 
   out_.str("");
   pushes_.tap().clearRequests();
   settings_.QYWX_ORIGIN = "http://wecom.example";
-  wecom_app(pushContext_, "T", "C");
+  sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed().find("wecom.example"), std::string::npos);
   EXPECT_NE(printed().find("QYWX_ORIGIN 不是 https:// 地址"), std::string::npos) << printed();
   EXPECT_TRUE(pushes_.tap().requests().empty());
@@ -76,13 +76,13 @@ TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
 TEST_F(WeComTest, WeComReportsTheServersRefusal) {
   settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
   wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
-  wecom_app(pushContext_, "T", "C");
+  sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed(),
             "推送失败！错误信息如下：\n not allow to access from your ip\n企业微信应用 推送失败：not allow to access "
             "from your ip\n");
   out_.str("");
   tokenAnswer_ = R"({"errcode":40001,"errmsg":"invalid credential"})";
-  wecom_app(pushContext_, "T", "C");
+  sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed(), "企业微信的应答中没有 access_token\n企业微信应用 推送失败：企业微信的应答中没有 access_token\n");
   expectNoSecretPrinted();
 }

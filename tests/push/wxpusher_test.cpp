@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "push/channels.h"
+#include "push/channel.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {
@@ -12,7 +12,7 @@ TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
   configureEveryChannel();
   settings_.channels.WXPUSHER_UIDS = "UID_a; UID_b;";
   settings_.channels.WXPUSHER_TOPIC_IDS = "123;456";
-  EXPECT_TRUE(wxpusher(pushContext_, "【Morvane】京东开卡入会汇总报告与明细", "C\n京"));
+  EXPECT_TRUE(sendThrough("wxpusher", "【Morvane】京东开卡入会汇总报告与明细", "C\n京"));
   const testkit::RecordedRequest request = only();
   EXPECT_EQ(request.path, "/api/send/message");
   EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -29,13 +29,13 @@ TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
 TEST_F(WxPusherTest, MissingReceiversBadTopicsAndRefusalsAreSaid) {
   configureEveryChannel();
   settings_.channels.WXPUSHER_UIDS = " ; ";
-  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
   settings_.channels.WXPUSHER_TOPIC_IDS = "12;abc";
-  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
   settings_.channels.WXPUSHER_TOPIC_IDS = "12";
   pushes_.wxpusherAnswer = R"({"code":1001,"msg":"appToken不正确","success":false})";
-  EXPECT_FALSE(wxpusher(pushContext_, "T", "C"));
+  EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
   EXPECT_EQ(printed(),
             "\n\nWxPusher 的 WXPUSHER_UIDS 与 WXPUSHER_TOPIC_IDS 未设置!!\n取消推送\n"
             "\n\nWxPusher服务启动\nWXPUSHER_TOPIC_IDS 应为以 ; 分隔的正整数\n推送失败！\n"

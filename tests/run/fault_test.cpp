@@ -82,7 +82,7 @@ class FaultFixture : public testkit::RunFixture {
   std::vector<platform::Account> accounts_;
   testkit::TestPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
-  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_, clock_, mail_}, notifyMode_};
+  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_, clock_, &mail_}, notifyMode_};
   platform::PlatformClient impatientClient_{impatient_, endpoints_, random_, values_.timestamp};
   RunContext faulty_{settings_, values_, console_,           clock_, impatient_, impatientClient_,
                      record_,   files_,  impatientDispatch_, maker_};
@@ -163,7 +163,14 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
   EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_NE(printed().find("请检查您的环境/版本是否正常！"), std::string::npos) << printed();
-  EXPECT_EQ(impatientDispatch_.footer(), "");
+  // No footer was taken: a push carries the report alone.
+  settings_.channels.GOTIFY_URL = pushes_.gotifyUrl();
+  settings_.channels.GOTIFY_TOKEN = "token";
+  notifyMode_ = {"gotify"};
+  impatientDispatch_.send("T", "R");
+  const auto requests = pushes_.tap().requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(sandbox::Json::parse(requests[0].body).at("message"), "R\n\n");
 }
 
 TEST_P(NoticeAndPushFaultTest, FaultyPushesFailOnEveryChannelAndTheRunGoesOn) {
@@ -199,8 +206,8 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   testkit::TestPushServices impostorPushes(certificate());
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{{impostor.noticeUrl()}, {impostor.shopListUrl()}};
-  const push::PushServices wrongPushes = impostorPushes.pushServices();
-  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_, clock_, mail_}, notifyMode_);
+  const push::ServiceAddresses wrongPushes = impostorPushes.pushServices();
+  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_, clock_, &mail_}, notifyMode_);
   const platform::PlatformClient wrongClient{impatient_, wrong, random_, values_.timestamp};
   RunContext context{settings_,   values_, console_, clock_,        impatient_,
                      wrongClient, record_, files_,   wrongDispatch, wrongMaker};

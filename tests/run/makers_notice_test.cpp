@@ -37,6 +37,19 @@ class MakersNoticeTest : public testkit::OfflineRunFixture {
     return out;
   }
 
+  // The footer as a push carries it: Gotify's message after the report and
+  // a blank line (Gotify has no pace to wait for).
+  std::string footerSent() {
+    settings_.channels.GOTIFY_URL = "https://gotify.example";
+    settings_.channels.GOTIFY_TOKEN = "token";
+    notifyMode_ = {"gotify"};
+    dispatch_.send("T", "R");
+    const std::vector<net::HttpRequest> requests = http_.requests();
+    const std::string message = Json::parse(requests.back().body).at("message").get<std::string>();
+    EXPECT_TRUE(message.starts_with("R\n\n")) << message;
+    return message.substr(3);
+  }
+
   // The line that names the address the notice came from.
   const std::string from_ = std::string("公告来自 ") + kNoticeUrl + "\n";
   std::string notice_ = noticeWith();
@@ -52,7 +65,7 @@ TEST_F(MakersNoticeTest, ANoticeBetweenTheBoundsLetsTheRunGoOn) {
     setNotice(noticeWith({{"isEnable", isEnable}, {"s", 2.5}}));
     isUpdate(context_);
     EXPECT_EQ(printed(), from_ + "欢迎使用 Morvane！\n") << isEnable;  // same version: no version lines
-    EXPECT_EQ(dispatch_.footer(), "—— Morvane");
+    EXPECT_EQ(footerSent(), "—— Morvane");
   }
   EXPECT_EQ(console_.report(), "\n欢迎使用 Morvane！\n欢迎使用 Morvane！");
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{2.5, true}, {2.5, true}}));
@@ -67,7 +80,7 @@ TEST_F(MakersNoticeTest, TheNoticesTextsKeepTheirLayoutButNoOtherControls) {
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(printed(), from_ + "\n当前最新版本：【v1.3.0】\n\n第一行\n\t第二行" + r + "[2J\n\n" + r + "]0;title" + r +
                            "欢迎 Morvane！\n");
-  EXPECT_EQ(dispatch_.footer(), "尾" + r + "[5m注");
+  EXPECT_EQ(footerSent(), "尾" + r + "[5m注");
 }
 
 // A footer far longer than any real one would go into every push and split
@@ -77,9 +90,10 @@ TEST_F(MakersNoticeTest, AFooterWithoutABoundIsCut) {
   for (int i = 0; i < 100000; ++i) huge += "尾注\n";
   setNotice(noticeWith({{"footer", huge}}));
   isUpdate(context_);
-  EXPECT_EQ(dispatch_.footer(), huge.substr(0, 4096 / 3 * 7 + 3));  // 1365 "尾注\n" and one more "尾"
-  EXPECT_EQ(text::countCodePoints(dispatch_.footer()), 4096u);
   EXPECT_EQ(printed(), from_ + "公告的 footer 超过 4096 个字符，只取前 4096 个\n欢迎使用 Morvane！\n");
+  const std::string footer = footerSent();
+  EXPECT_EQ(footer, huge.substr(0, 4096 / 3 * 7 + 3));  // 1365 "尾注\n" and one more "尾"
+  EXPECT_EQ(text::countCodePoints(footer), 4096u);
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {

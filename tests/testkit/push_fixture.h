@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "testkit/environment_map.h"
 #include "testkit/run_fixture.h"
 #include "testkit/test_world.h"
 #include "testkit/wire_tap.h"
@@ -45,6 +46,13 @@ class PushFixture : public RunFixture {
     settings_.channels.SMTP_SSL = "true";
     settings_.channels.SMTP_EMAIL = "sender@example.com";
     settings_.channels.SMTP_PASSWORD = sandbox::SmtpServer::kPassword;
+  }
+
+  // The service of that MORVANE_<SERVICE>_URL at `address`, the others here.
+  void replaceService(const std::string& variable, const std::string& address) {
+    std::map<std::string, std::string> variables = pushes_.environment();
+    variables[variable] = address;
+    pushServices_ = push::ServiceAddresses(environmentOf(variables));
   }
 
   RecordedRequest only() {

@@ -12,6 +12,8 @@
 #include "console/exit_request.h"
 #include "net/curl_http_client.h"
 #include "platform/endpoints.h"
+#include "push/channel_table.h"
+#include "push/dispatch.h"
 #include "run/run_context.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
@@ -59,6 +61,12 @@ class RunParts {
 
   std::string printed() const { return out_.str(); }
 
+  // One message through the channel of that name in notify_mode, as
+  // dispatch sends each part.
+  push::Delivery sendThrough(std::string_view channel, const std::string& title, const std::string& content) {
+    return push::sendOne(*push::channelNamed(channel), pushContext_, title, content);
+  }
+
   net::HttpClient& transport_;
   TempDir dir_;
   settings::Settings settings_;
@@ -73,9 +81,9 @@ class RunParts {
   platform::PlatformClient client_{transport_, endpoints_, random_, values_.timestamp};
   records::ProgressRecord record_{settings_, values_, console_};
   records::RecordFiles files_{settings_, values_, console_};
-  push::PushServices pushServices_;
+  push::ServiceAddresses pushServices_;
   net::CurlHttpClient mail_{trustTestAuthority()};
-  push::PushContext pushContext_{settings_, pushServices_, transport_, console_, clock_, mail_};
+  push::PushContext pushContext_{settings_, pushServices_, transport_, console_, clock_, &mail_};
   push::Pushes dispatch_{pushContext_, notifyMode_};
   run::MakerAddresses maker_;
   run::RunContext context_{settings_, values_, console_, clock_,    transport_,

@@ -72,9 +72,9 @@ void TestPlatform::rewrite(const httplib::Request& request, httplib::Response& r
 TestPushServices::TestPushServices(const sandbox::ServerCertificate& certificate)
     : sandbox::SandboxPushServices(certificate), tap_(server()) {}
 
-push::PushServices TestPushServices::pushServices() const {
+push::ServiceAddresses TestPushServices::pushServices() const {
   const std::map<std::string, std::string> variables = environment();
-  return push::pushServicesFromEnvironment(environmentOf(variables));
+  return push::ServiceAddresses(environmentOf(variables));
 }
 
 }  // namespace morvane::testkit

@@ -49,7 +49,7 @@ class TestPushServices : public sandbox::SandboxPushServices {
   explicit TestPushServices(const sandbox::ServerCertificate& certificate = sandbox::throwawayAuthority().trusted);
   WireTap& tap() { return tap_; }
   // Every channel's base address pointed here, as the program reads them.
-  push::PushServices pushServices() const;
+  push::ServiceAddresses pushServices() const;
 
  private:
   WireTap tap_;

@@ -1,30 +1,12 @@
-#include "push/wecom.h"
-
-#include <vector>
+#include "push/wecom_api.h"
 
 #include "push/channel_kit.h"
-#include "push/channels.h"
 #include "push/json_body.h"
-#include "push/push_services.h"
 #include "text/json.h"
 #include "text/percent.h"
-#include "text/printable.h"
-#include "text/utf8.h"
 
 namespace morvane::push {
 namespace {
-
-// Every part between commas, empty ones included; blanks are kept.
-std::vector<std::string> splitAtCommas(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', start)) {
-    parts.push_back(text.substr(start, comma - start));
-    start = comma + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
 
 // The answer read as JSON, if there is one and it is.
 std::optional<text::Json> answerOf(const net::HttpResult& result) {
@@ -51,6 +33,11 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }
 
 }  // namespace
+
+ServiceBase wecomBase(const PushContext& context) {
+  if (!context.settings.QYWX_ORIGIN.empty()) return {context.settings.QYWX_ORIGIN, "QYWX_ORIGIN"};
+  return context.service;
+}
 
 WeCom::WeCom(std::string corpid, std::string corpsecret, std::string agentid, net::HttpClient& http,
              std::string baseUrl)
@@ -115,43 +102,6 @@ std::optional<std::string> WeCom::send_mpnews(const std::string& title, const st
   body["agentid"] = AGENTID;
   body["mpnews"] = {{"articles", nlohmann::ordered_json::array({article})}};
   return sendMessage(spacedJson(body), error);
-}
-
-Delivery wecom_app(const PushContext& context, const std::string& title, const std::string& content) {
-  console::Console& out = context.console;
-  if (context.settings.QYWX_AM.empty()) {
-    out.print("QYWX_AM 并未设置！！\n取消推送");
-    return false;
-  }
-  const std::vector<std::string> parts = splitAtCommas(context.settings.QYWX_AM);
-  if (parts.size() != 4 && parts.size() != 5) {
-    out.print("QYWX_AM 设置错误！！\n取消推送");
-    return false;
-  }
-  const ServiceBase base = wecomBase(context.settings, context.services);
-  if (const auto refusal = plainAddressRefusal(base.url, base.setting)) {
-    out.print(*refusal);
-    return false;
-  }
-  WeCom wecom(parts[0], parts[1], parts[3], context.http, base.url);
-  const std::string& users = parts[2];
-  const std::string media = parts.size() == 5 ? parts[4] : "";
-  std::string error;
-  const auto result = media.empty() ? wecom.send_text(title + "\n\n" + content, users, error)
-                                    : wecom.send_mpnews(title, content, media, users, error);
-  const Delivery failed = wecom.tooFast() ? Delivery::tooFastFor(std::nullopt) : Delivery(false);
-  if (!result) {
-    out.print(error);
-    sayWhyItFailed(context, "企业微信应用", error);
-    return failed;
-  }
-  if (*result == "ok") {
-    out.print("推送成功！");
-    return true;
-  }
-  out.print("推送失败！错误信息如下：\n " + *result);
-  sayWhyItFailed(context, "企业微信应用", text::printable(text::firstCharacters(*result, 200)));
-  return failed;
 }
 
 }  // namespace morvane::push

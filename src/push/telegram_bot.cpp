@@ -1,24 +1,24 @@
+// Telegram: the design's second channel, a bot's message to a chat, maybe
+// through the user's proxy or Bot API server.
 #include "push/channel_kit.h"
-#include "push/channels.h"
 #include "push/json_body.h"
 #include "push/push_services.h"
 #include "text/json.h"
-#include "text/percent.h"
 
 namespace morvane::push {
+namespace {
 
-Delivery telegram_bot(const PushContext& context, const std::string& title, const std::string& content) {
+Delivery send(const PushContext& context, const Message& message) {
   const settings::Settings& settings = context.settings;
   console::Console& out = context.console;
-  out.print("\n");
   if (settings.TG_BOT_TOKEN.empty() || settings.TG_USER_ID.empty()) {
     out.print("tg服务的bot_token或者user_id未设置!!\n取消推送");
     return false;
   }
   out.print("tg服务启动");
   const bool ownHost = !settings.TG_API_HOST.empty();
-  const std::string base = ownHost ? settings.TG_API_HOST : context.services.telegram;
-  if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : "MORVANE_TELEGRAM_URL")) {
+  const std::string& base = ownHost ? settings.TG_API_HOST : context.service.url;
+  if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : context.service.setting)) {
     out.print(*refusal);
     out.print("推送失败！");
     return false;
@@ -32,7 +32,7 @@ Delivery telegram_bot(const PushContext& context, const std::string& title, cons
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["chat_id"] = settings.TG_USER_ID;
-  body["text"] = title + "\n\n" + content;
+  body["text"] = message.text;
   body["disable_web_page_preview"] = true;
   request.body = spacedJson(body);
   if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
@@ -59,5 +59,23 @@ Delivery telegram_bot(const PushContext& context, const std::string& title, cons
   if (!sent) sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
   return sent ? Delivery(true) : failed;
 }
+
+}  // namespace
+
+extern const Channel kTelegramBot = {
+    .name = "telegram_bot",
+    .label = "Telegram",
+    .configured = [](const settings::Settings& s) { return !s.TG_BOT_TOKEN.empty() && !s.TG_USER_ID.empty(); },
+    .service = {"https://api.telegram.org", "MORVANE_TELEGRAM_URL"},  // TG_API_HOST wins
+    .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Utf16Units, 4096, title); },
+    // About one message a second to a chat, 20 a minute to a group or a
+    // channel (a negative id or an @name).
+    .pace =
+        [](const settings::Settings& s) {
+          const bool group = s.TG_USER_ID.starts_with('-') || s.TG_USER_ID.starts_with('@');
+          return Pace{group ? 3.2 : 1.1};
+        },
+    .send = send,
+};
 
 }  // namespace morvane::push

@@ -8,8 +8,16 @@
 #include <string>
 
 #include "net/http_client.h"
+#include "push/channel.h"
 
 namespace morvane::push {
+
+// The WeCom API, for the application and the group bot alike.
+inline constexpr Service kWecomApi = {"https://qyapi.weixin.qq.com", "MORVANE_WECOM_URL"};
+
+// The WeCom API's base for the application and the group bot: a panel's
+// QYWX_ORIGIN wins over the channel's service.
+ServiceBase wecomBase(const PushContext& context);
 
 class WeCom {
  public:

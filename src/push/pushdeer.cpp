@@ -1,0 +1,41 @@
+// PushDeer: a form to the public server or the user's own (plain HTTP only
+// to a server on the user's own network).
+#include <string_view>
+
+#include "push/channel_kit.h"
+#include "text/percent.h"
+
+namespace morvane::push {
+namespace {
+
+Delivery send(const PushContext& context, const Message& message) {
+  const settings::ChannelSettings& channels = context.settings.channels;
+  context.console.print("PushDeer服务启动");
+  const bool own = !channels.DEER_URL.empty();
+  // DEER_URL is the server, or (as the panels keep it) its whole push address.
+  std::string url = withoutFinalSlash(own ? channels.DEER_URL : context.service.url);
+  if (!std::string_view(url).ends_with("/message/push")) url += "/message/push";
+  if (!addressUsable(context, url, own ? "DEER_URL" : context.service.setting, Hosting::SelfHosted)) return false;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.plainHttp = net::PlainHttp::ToPrivateAddresses;
+  request.url = url;
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  request.body = text::queryString(
+      {{"pushkey", channels.DEER_KEY}, {"text", message.title}, {"desp", message.content}, {"type", "markdown"}});
+  return acceptedWhenCodeIs(context, request, "PushDeer", "code", 0);
+}
+
+}  // namespace
+
+extern const Channel kPushDeer = {
+    .name = "pushdeer",
+    .label = "PushDeer",
+    .configured = [](const settings::Settings& s) { return !s.channels.DEER_KEY.empty(); },
+    .service = {"https://api2.pushdeer.com", "MORVANE_PUSHDEER_URL"},  // DEER_URL wins
+    .limit = defaultLimit,
+    .pace = [](const settings::Settings&) { return Pace{1.1}; },  // 60 a minute
+    .send = send,
+};
+
+}  // namespace morvane::push

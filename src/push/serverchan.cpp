@@ -1,0 +1,38 @@
+// ServerChan: one POST, the answer's code read.
+#include "push/channel_kit.h"
+#include "push/json_body.h"
+#include "push/push_services.h"
+
+namespace morvane::push {
+namespace {
+
+Delivery send(const PushContext& context, const Message& message) {
+  context.console.print("ServerChan服务启动");
+  const std::string url = serverChanUrl(context.service, context.settings.channels.PUSH_KEY);
+  if (!addressUsable(context, url, context.service.setting, Hosting::Public)) return false;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = url;
+  request.headers = {{"Content-Type", "application/json"}};
+  nlohmann::ordered_json body;
+  body["title"] = message.title;
+  body["desp"] = message.content;
+  request.body = spacedJson(body);
+  return acceptedWhenCodeIs(context, request, "ServerChan", "code", 0);
+}
+
+}  // namespace
+
+extern const Channel kServerChan = {
+    .name = "serverchan",
+    .label = "ServerChan",
+    .configured = [](const settings::Settings& s) { return !s.channels.PUSH_KEY.empty(); },
+    .service = {"", "MORVANE_SERVERCHAN_URL"},  // empty: the host the key names (serverChanUrl)
+    // Free keys send 5 messages a day: each part as large as the service
+    // takes (32 KB).
+    .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 32000, title); },
+    .pace = [](const settings::Settings&) { return Pace{}; },
+    .send = send,
+};
+
+}  // namespace morvane::push
