@@ -20,6 +20,7 @@
 #include "records/record_files.h"
 #include "run/maker_addresses.h"
 #include "run/run_context.h"
+#include "settings/channel_settings.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "sys/random.h"
@@ -58,7 +59,8 @@ struct World {
   records::ProgressRecord record{settings, values, console};
   records::RecordFiles files{settings, values, console};
   push::ServiceAddresses pushServices;
-  push::Pushes pushes{{settings, pushServices, http, console, clock}, notifyMode};
+  push::SettingLookup pushSettings = settings::channelSettings(settings);
+  push::Pushes pushes{{pushSettings, pushServices, http, console, clock}, notifyMode};
   run::MakerAddresses maker{{"https://maker.example/notice.json"}, {"https://maker.example/shopid.txt"}};
   platform::PlatformClient client{http, endpoints, random, 1772352000000};
   run::RunContext context{settings, values, console, clock, http, client, record, files, pushes, maker};

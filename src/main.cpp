@@ -23,6 +23,7 @@
 #include "run/push_check.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
+#include "settings/channel_settings.h"
 #include "settings/command_line.h"
 #include "settings/start_up.h"
 #include "sys/random.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   std::optional<records::ProgressRecord> record;
   std::optional<records::RecordFiles> files;
   std::vector<std::string> notifyMode;
+  push::SettingLookup pushSettings;
   std::optional<push::Pushes> pushes;
   std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
@@ -90,15 +92,18 @@ int main(int argc, char** argv) {
     if (line.command == settings::Command::TestPush) {
       const settings::Settings channels =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
-      notifyMode = push::notifyMode(channels);
-      push::Pushes pushesToCheck(push::PushContext{channels, pushServices, http, console, clock, &http}, notifyMode);
+      notifyMode = settings::notifyMode(channels);
+      pushSettings = settings::channelSettings(channels);
+      push::Pushes pushesToCheck(push::PushContext{pushSettings, pushServices, http, console, clock, &http},
+                                 notifyMode);
       sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
-    notifyMode = push::notifyMode(startUp->settings);
-    pushes.emplace(push::PushContext{startUp->settings, pushServices, http, console, clock, &http}, notifyMode);
+    notifyMode = settings::notifyMode(startUp->settings);
+    pushSettings = settings::channelSettings(startUp->settings);
+    pushes.emplace(push::PushContext{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
     platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
     context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
                                     *files, *pushes, maker});

@@ -8,21 +8,21 @@ namespace morvane::push {
 namespace {
 
 // The server of a whole BARK_PUSH address wins over the channel's service.
-bool ownServer(const PushContext& context) { return !context.settings.BARK_URL.empty(); }
+bool ownServer(const PushContext& context) { return !context.values["BARK_URL"].empty(); }
 const std::string& baseOf(const PushContext& context) {
-  return ownServer(context) ? context.settings.BARK_URL : context.service.url;
+  return ownServer(context) ? context.values["BARK_URL"] : context.service.url;
 }
 
 std::string barkAddress(const PushContext& context, const std::string& title, const std::string& content) {
   // The key and title go in as they are (the client encodes what may not
   // stand in an address); the content is encoded here so that it stays one
   // path segment.
-  return baseOf(context) + "/" + context.settings.BARK + "/" + title + "/" + text::queryEncode(content);
+  return baseOf(context) + "/" + context.values["BARK"] + "/" + title + "/" + text::queryEncode(content);
 }
 
 Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
-  if (context.settings.BARK.empty()) {
+  if (context.values["BARK"].empty()) {
     out.print("bark服务的bark_token未设置!!\n取消推送");
     return false;
   }
@@ -54,7 +54,9 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kBark = {
     .name = "bark",
     .label = "Bark",
-    .configured = [](const settings::Settings& s) { return !s.BARK.empty(); },
+    .section = "main",
+    .keys = {"BARK", "BARK_URL"},
+    .configured = [](const ChannelValues& v) { return !v["BARK"].empty(); },
     .service = {"https://api.day.app", "MORVANE_BARK_URL"},  // a BARK_PUSH address wins
     // Measured on the address before the transport encodes what may not
     // stand in one.
@@ -63,7 +65,7 @@ extern const Channel kBark = {
           return Limit{Measure::QueryEncoded, kAddressBytes,
                        text::percentEncodeAddress(barkAddress(context, title, "")).size()};
         },
-    .pace = [](const settings::Settings&) { return Pace{}; },
+    .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
 };
 

@@ -6,7 +6,10 @@
 // run. Main thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -17,7 +20,6 @@
 #include "push/delivery.h"
 #include "push/pacing.h"
 #include "push/report_parts.h"
-#include "settings/settings.h"
 
 namespace morvane::push {
 
@@ -30,17 +32,34 @@ struct ServiceBase {
 
 class ServiceAddresses;
 
+// One channel's own settings, by key: the keys its row names, and no other.
+class ChannelValues {
+ public:
+  // The value; empty when unset.
+  const std::string& operator[](std::string_view key) const;
+  void set(std::string_view key, std::string value);
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+// Every setting of the channels by its key ("" when unset), as the settings
+// give them; dispatch hands each channel only its own.
+using SettingLookup = std::function<std::string(std::string_view key)>;
+
 // What a channel needs: its settings (tokens and keys), the transports, the
 // console for its outcome and the clock that dates a signature or a mail.
 struct PushContext {
-  const settings::Settings& settings;
+  const SettingLookup& settings;
   const ServiceAddresses& services;
   net::HttpClient& http;
   console::Console& console;
   console::Clock& clock;            // dates signatures and mails; dispatch waits on it
   net::MailClient* mail = nullptr;  // none: e-mail cannot be sent
-  // The sending channel's service (its row's address, or the one its
-  // MORVANE_<SERVICE>_URL names); set by dispatch for each message.
+  // The sending channel's own settings and its service (its row's address,
+  // or the one its MORVANE_<SERVICE>_URL names); set by dispatch for each
+  // message.
+  ChannelValues values = {};
   ServiceBase service = {};
 };
 
@@ -84,14 +103,21 @@ inline constexpr std::size_t kAddressBytes = 6000;
 struct Channel {
   std::string_view name;   // in notify_mode
   std::string_view label;  // the name people know it by
+  // Its section in MorvaneConfig.ini ("main" for the design's four) and its
+  // keys there, which are also the environment's names for them (the four's
+  // are read with the other keys of [main]).
+  std::string_view section;
+  std::array<std::string_view, 6> keys;
+  // A key of [main] it reads as well (the WeCom API's address).
+  std::string_view mainKey = {};
   // Its settings are present: it is in notify_mode. Decided here alone; a
   // channel that sends checks only what it needs beyond this.
-  bool (*configured)(const settings::Settings&);
+  bool (*configured)(const ChannelValues&);
   Service service;
   Limit (*limit)(const PushContext&, const std::string& title);
   // The interval its service documents between two messages, with a margin
   // for the time a request takes to arrive.
-  Pace (*pace)(const settings::Settings&);
+  Pace (*pace)(const ChannelValues&);
   Delivery (*send)(const PushContext&, const Message&);
   // Its start line follows a blank line (the design's WeCom application
   // prints none).

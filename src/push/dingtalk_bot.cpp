@@ -14,17 +14,17 @@ namespace {
 std::string bodyOf(const std::string& text) { return botTextMessage(text, Characters::Utf8); }
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
+  const ChannelValues& channels = context.values;
   context.console.print("钉钉机器人服务启动");
   const std::string& base = context.service.url;
   if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base + "/robot/send?" + text::queryString({{"access_token", channels.DD_BOT_TOKEN}});
-  if (!channels.DD_BOT_SECRET.empty()) {
+  request.url = base + "/robot/send?" + text::queryString({{"access_token", channels["DD_BOT_TOKEN"]}});
+  if (!channels["DD_BOT_SECRET"].empty()) {
     const long long timestamp = unixMilliseconds(context.clock);
     const std::string stamp = std::to_string(timestamp);
-    const std::string sign = dingTalkSign(channels.DD_BOT_SECRET, timestamp);
+    const std::string sign = dingTalkSign(channels["DD_BOT_SECRET"], timestamp);
     request.url += "&" + text::queryString({{"timestamp", stamp}, {"sign", sign}});
   }
   request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
@@ -38,7 +38,9 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kDingtalkBot = {
     .name = "dingtalk_bot",
     .label = "钉钉机器人",
-    .configured = [](const settings::Settings& s) { return !s.channels.DD_BOT_TOKEN.empty(); },
+    .section = "dingtalk",
+    .keys = {"DD_BOT_TOKEN", "DD_BOT_SECRET"},
+    .configured = [](const ChannelValues& v) { return !v["DD_BOT_TOKEN"].empty(); },
     .service = {"https://oapi.dingtalk.com", "MORVANE_DINGTALK_URL"},
     // A body of 20,000 bytes.
     .limit =
@@ -46,7 +48,7 @@ extern const Channel kDingtalkBot = {
           return Limit{Measure::JsonUtf8, 20000, bodyOf(withTitle(title, "")).size()};
         },
     // 20 messages a minute, past which the bot is held for ten minutes.
-    .pace = [](const settings::Settings&) { return Pace{3.2}; },
+    .pace = [](const ChannelValues&) { return Pace{3.2}; },
     .send = send,
 };
 

@@ -43,21 +43,36 @@ std::string partName(const Turn& turn) {
   return name;
 }
 
-// `context` for that channel: its service's address.
+// A channel's own settings, out of every setting.
+ChannelValues valuesOf(const Channel& channel, const SettingLookup& settings) {
+  ChannelValues values;
+  for (const std::string_view key : channel.keys) {
+    if (!key.empty()) values.set(key, settings(key));
+  }
+  if (!channel.mainKey.empty()) values.set(channel.mainKey, settings(channel.mainKey));
+  return values;
+}
+
+// `context` for that channel: its own settings and its service's address.
 PushContext contextFor(const Channel& channel, const PushContext& context) {
   PushContext forChannel = context;
+  forChannel.values = valuesOf(channel, context.settings);
   forChannel.service = context.services.of(channel.service);
   return forChannel;
 }
 
 }  // namespace
 
-std::vector<std::string> notifyMode(const settings::Settings& settings) {
+std::vector<std::string> notifyMode(const SettingLookup& settings) {
   std::vector<std::string> mode;
   for (const Channel* channel : channels()) {
-    if (channel->configured(settings)) mode.emplace_back(channel->name);
+    if (channel->configured(valuesOf(*channel, settings))) mode.emplace_back(channel->name);
   }
   return mode;
+}
+
+Limit limitFor(const Channel& channel, const PushContext& context, const std::string& title) {
+  return channel.limit(contextFor(channel, context), title);
 }
 
 Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
@@ -83,8 +98,8 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
   for (const std::string& name : notifyMode_) {
     const Channel* channel = channelNamed(name);
     if (channel == nullptr) continue;
-    turns.push_back({channel, &pacerFor(channel->name, channel->pace(context_.settings)),
-                     partsFor(channel->limit(contextFor(*channel, context_), title), content)});
+    const Pace pace = channel->pace(valuesOf(*channel, context_.settings));
+    turns.push_back({channel, &pacerFor(channel->name, pace), partsFor(limitFor(*channel, context_, title), content)});
   }
   console::Clock& clock = context_.clock;
   // Every part is sent, in order, even after one failed. Each channel keeps

@@ -21,13 +21,16 @@ namespace morvane::push {
 // each one of "pushplus", "telegram_bot", "wecom_app", "bark", then the
 // later channels: "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
 // "ntfy", "gotify", "pushdeer", "wxpusher", "webhook", "email".
-std::vector<std::string> notifyMode(const settings::Settings& settings);
+std::vector<std::string> notifyMode(const SettingLookup& settings);
 
 // One message through one channel, as dispatch sends each part: the blank
 // line before the channel's start line, the title joined to the content,
 // and the channel's service.
 Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
                  const std::string& content);
+
+// The channel's limit for a push with that title, as dispatch splits it.
+Limit limitFor(const Channel& channel, const PushContext& context, const std::string& title);
 
 // What one channel made of a push.
 struct PushOutcome {

@@ -6,8 +6,8 @@
 
 #include "push/channel_kit.h"
 #include "push/mail_message.h"
-#include "settings/flag_words.h"
 #include "text/decimal.h"
+#include "text/flag_words.h"
 #include "text/lines.h"
 
 namespace morvane::push {
@@ -37,18 +37,18 @@ std::optional<std::pair<std::string, int>> hostAndPort(std::string_view server) 
 }
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
-  if (channels.SMTP_EMAIL.empty()) return missingSetting(context, "邮件", "SMTP_EMAIL");
-  if (channels.SMTP_PASSWORD.empty()) return missingSetting(context, "邮件", "SMTP_PASSWORD");
+  const ChannelValues& channels = context.values;
+  if (channels["SMTP_EMAIL"].empty()) return missingSetting(context, "邮件", "SMTP_EMAIL");
+  if (channels["SMTP_PASSWORD"].empty()) return missingSetting(context, "邮件", "SMTP_PASSWORD");
   context.console.print("邮件服务启动");
-  const auto server = hostAndPort(channels.SMTP_SERVER);
+  const auto server = hostAndPort(channels["SMTP_SERVER"]);
   if (!server) return badSetting(context, "SMTP_SERVER", "应为“主机:端口”，如 smtp.qq.com:465");
-  const std::string_view ssl = text::trimBlanks(channels.SMTP_SSL);
+  const std::string_view ssl = text::trimBlanks(channels["SMTP_SSL"]);
   const std::optional<bool> implicitTls =
-      ssl.empty() ? std::optional<bool>(server->second == 465 || server->second == 0) : settings::readFlagWord(ssl);
+      ssl.empty() ? std::optional<bool>(server->second == 465 || server->second == 0) : text::readFlagWord(ssl);
   if (!implicitTls) return badSetting(context, "SMTP_SSL", "应为 true（465 端口的 SSL）或 false（STARTTLS）");
-  const std::string from(text::trimBlanks(channels.SMTP_EMAIL));
-  std::vector<std::string> to = text::listItems(channels.SMTP_EMAIL_TO, ",;");
+  const std::string from(text::trimBlanks(channels["SMTP_EMAIL"]));
+  std::vector<std::string> to = text::listItems(channels["SMTP_EMAIL_TO"], ",;");
   if (to.empty()) to.push_back(from);
   if (!isPlainMailAddress(from)) return badSetting(context, "SMTP_EMAIL", "不是有效的邮箱地址");
   for (const std::string& address : to) {
@@ -59,11 +59,11 @@ Delivery send(const PushContext& context, const Message& message) {
   request.host = server->first + ":" + std::to_string(port);
   request.security = *implicitTls ? net::MailSecurity::ImplicitTls : net::MailSecurity::StartTls;
   request.user = from;
-  request.password = channels.SMTP_PASSWORD;
+  request.password = channels["SMTP_PASSWORD"];
   request.from = from;
   request.to = to;
   request.message =
-      composeMail({channels.SMTP_NAME, from, to, message.title, message.content, context.clock.wallNow()});
+      composeMail({channels["SMTP_NAME"], from, to, message.title, message.content, context.clock.wallNow()});
   if (context.mail == nullptr) return badSetting(context, "SMTP_SERVER", "已设置，但本程序没有邮件客户端");
   const net::MailResult result = context.mail->send(request);
   if (!result.sent) context.console.print(result.error);
@@ -83,10 +83,12 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kEmail = {
     .name = "email",
     .label = "邮件",
-    .configured = [](const settings::Settings& s) { return !s.channels.SMTP_SERVER.empty(); },
+    .section = "smtp",
+    .keys = {"SMTP_SERVER", "SMTP_SSL", "SMTP_EMAIL", "SMTP_PASSWORD", "SMTP_NAME", "SMTP_EMAIL_TO"},
+    .configured = [](const ChannelValues& v) { return !v["SMTP_SERVER"].empty(); },
     .service = {},  // the user's own server
     .limit = defaultLimit,
-    .pace = [](const settings::Settings&) { return Pace{}; },
+    .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
 };
 

@@ -12,12 +12,12 @@ namespace {
 // The service takes UTF-8 JSON and limits the body: a Chinese character
 // costs 3 bytes instead of a 6-byte escape.
 std::string bodyOf(const PushContext& context, const std::string& text) {
-  const settings::ChannelSettings& channels = context.settings.channels;
+  const ChannelValues& channels = context.values;
   nlohmann::ordered_json body;
-  if (!channels.FSSECRET.empty()) {
+  if (!channels["FSSECRET"].empty()) {
     const long long timestamp = unixMilliseconds(context.clock) / 1000;
     body["timestamp"] = std::to_string(timestamp);
-    body["sign"] = feishuSign(channels.FSSECRET, timestamp);
+    body["sign"] = feishuSign(channels["FSSECRET"], timestamp);
   }
   body["msg_type"] = "text";
   body["content"] = {{"text", text}};
@@ -30,7 +30,7 @@ Delivery send(const PushContext& context, const Message& message) {
   if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base + "/open-apis/bot/v2/hook/" + text::percentEncode(context.settings.channels.FSKEY);
+  request.url = base + "/open-apis/bot/v2/hook/" + text::percentEncode(context.values["FSKEY"]);
   request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
   request.body = bodyOf(context, message.text);
   // 11232: more than 5 messages a second or 100 a minute.
@@ -42,14 +42,16 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kFeishuBot = {
     .name = "feishu_bot",
     .label = "飞书机器人",
-    .configured = [](const settings::Settings& s) { return !s.channels.FSKEY.empty(); },
+    .section = "feishu",
+    .keys = {"FSKEY", "FSSECRET"},
+    .configured = [](const ChannelValues& v) { return !v["FSKEY"].empty(); },
     .service = {"https://open.feishu.cn", "MORVANE_FEISHU_URL"},
     // A body of 20 KB.
     .limit =
         [](const PushContext& context, const std::string& title) {
           return Limit{Measure::JsonUtf8, 20000, bodyOf(context, withTitle(title, "")).size()};
         },
-    .pace = [](const settings::Settings&) { return Pace{0.65}; },  // 5 a second and 100 a minute
+    .pace = [](const ChannelValues&) { return Pace{0.65}; },  // 5 a second and 100 a minute
     .send = send,
 };
 

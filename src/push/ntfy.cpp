@@ -8,22 +8,23 @@ namespace morvane::push {
 namespace {
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
+  const ChannelValues& channels = context.values;
   context.console.print("ntfy服务启动");
-  const bool own = !channels.NTFY_URL.empty();
-  const std::string base = withoutFinalSlash(own ? channels.NTFY_URL : context.service.url);
+  const bool own = !channels["NTFY_URL"].empty();
+  const std::string base = withoutFinalSlash(own ? channels["NTFY_URL"] : context.service.url);
   if (!addressUsable(context, base, own ? "NTFY_URL" : context.service.setting, Hosting::SelfHosted)) return false;
-  if (!headerSettingUsable(context, "NTFY_TOKEN", channels.NTFY_TOKEN)) return false;
-  const auto priority = priorityOf(channels.NTFY_PRIORITY, 3, 1, 5);
+  if (!headerSettingUsable(context, "NTFY_TOKEN", channels["NTFY_TOKEN"])) return false;
+  const auto priority = priorityOf(channels["NTFY_PRIORITY"], 3, 1, 5);
   if (!priority) return badSetting(context, "NTFY_PRIORITY", "应为 1 到 5 的整数");
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
-  request.url = base + "/" + text::percentEncode(channels.NTFY_TOPIC);
+  request.url = base + "/" + text::percentEncode(channels["NTFY_TOPIC"]);
   request.headers = {{"Content-Type", "text/plain; charset=utf-8"},
                      {"Title", text::headerText(message.title)},
                      {"Priority", std::to_string(*priority)}};
-  if (!channels.NTFY_TOKEN.empty()) request.headers.emplace_back("Authorization", "Bearer " + channels.NTFY_TOKEN);
+  if (!channels["NTFY_TOKEN"].empty())
+    request.headers.emplace_back("Authorization", "Bearer " + channels["NTFY_TOKEN"]);
   request.body = message.content;
   return acceptedWhenStatusIsSuccess(context, request, "ntfy");
 }
@@ -33,7 +34,9 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kNtfy = {
     .name = "ntfy",
     .label = "ntfy",
-    .configured = [](const settings::Settings& s) { return !s.channels.NTFY_TOPIC.empty(); },
+    .section = "ntfy",
+    .keys = {"NTFY_URL", "NTFY_TOPIC", "NTFY_PRIORITY", "NTFY_TOKEN"},
+    .configured = [](const ChannelValues& v) { return !v["NTFY_TOPIC"].empty(); },
     .service = {"https://ntfy.sh", "MORVANE_NTFY_URL"},  // NTFY_URL wins
     // The body is the text alone; past 4,096 bytes ntfy keeps a message as
     // an attachment, or refuses it.
@@ -42,7 +45,7 @@ extern const Channel kNtfy = {
           return Limit{Measure::Bytes, 4096, 0};
         },
     .pace =
-        [](const settings::Settings&) {
+        [](const ChannelValues&) {
           return Pace{5.2, 60};
         },  // a burst of 60, then one every 5 s
     .send = send,

@@ -9,11 +9,11 @@ namespace morvane::push {
 namespace {
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
+  const ChannelValues& channels = context.values;
   context.console.print("PushDeer服务启动");
-  const bool own = !channels.DEER_URL.empty();
+  const bool own = !channels["DEER_URL"].empty();
   // DEER_URL is the server, or (as the panels keep it) its whole push address.
-  std::string url = withoutFinalSlash(own ? channels.DEER_URL : context.service.url);
+  std::string url = withoutFinalSlash(own ? channels["DEER_URL"] : context.service.url);
   if (!std::string_view(url).ends_with("/message/push")) url += "/message/push";
   if (!addressUsable(context, url, own ? "DEER_URL" : context.service.setting, Hosting::SelfHosted)) return false;
   net::HttpRequest request;
@@ -22,7 +22,7 @@ Delivery send(const PushContext& context, const Message& message) {
   request.url = url;
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = text::queryString(
-      {{"pushkey", channels.DEER_KEY}, {"text", message.title}, {"desp", message.content}, {"type", "markdown"}});
+      {{"pushkey", channels["DEER_KEY"]}, {"text", message.title}, {"desp", message.content}, {"type", "markdown"}});
   return acceptedWhenCodeIs(context, request, "PushDeer", "code", 0);
 }
 
@@ -31,10 +31,12 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kPushDeer = {
     .name = "pushdeer",
     .label = "PushDeer",
-    .configured = [](const settings::Settings& s) { return !s.channels.DEER_KEY.empty(); },
+    .section = "pushdeer",
+    .keys = {"DEER_KEY", "DEER_URL"},
+    .configured = [](const ChannelValues& v) { return !v["DEER_KEY"].empty(); },
     .service = {"https://api2.pushdeer.com", "MORVANE_PUSHDEER_URL"},  // DEER_URL wins
     .limit = defaultLimit,
-    .pace = [](const settings::Settings&) { return Pace{1.1}; },  // 60 a minute
+    .pace = [](const ChannelValues&) { return Pace{1.1}; },  // 60 a minute
     .send = send,
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
-  if (context.settings.PUSH_PLUS_TOKEN.empty()) {
+  if (context.values["PUSH_PLUS_TOKEN"].empty()) {
     out.print("PUSHPLUS服务的token未设置!!\n取消推送");
     return false;
   }
@@ -24,7 +24,7 @@ Delivery send(const PushContext& context, const Message& message) {
   request.url = context.service.url + "/send";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
-  body["token"] = context.settings.PUSH_PLUS_TOKEN;
+  body["token"] = context.values["PUSH_PLUS_TOKEN"];
   body["title"] = message.title;
   body["content"] = message.content;
   request.body = spacedJson(body);
@@ -53,10 +53,12 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kPushplus = {
     .name = "pushplus",
     .label = "PushPlus",
-    .configured = [](const settings::Settings& s) { return !s.PUSH_PLUS_TOKEN.empty(); },
+    .section = "main",
+    .keys = {"PUSH_PLUS_TOKEN"},
+    .configured = [](const ChannelValues& v) { return !v["PUSH_PLUS_TOKEN"].empty(); },
     .service = {"https://www.pushplus.plus", "MORVANE_PUSHPLUS_URL"},
     .limit = defaultLimit,
-    .pace = [](const settings::Settings&) { return Pace{12.5}; },  // 5 a minute
+    .pace = [](const ChannelValues&) { return Pace{12.5}; },  // 5 a minute
     .send = send,
 };
 

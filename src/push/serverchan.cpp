@@ -8,7 +8,7 @@ namespace {
 
 Delivery send(const PushContext& context, const Message& message) {
   context.console.print("ServerChan服务启动");
-  const std::string url = serverChanUrl(context.service, context.settings.channels.PUSH_KEY);
+  const std::string url = serverChanUrl(context.service, context.values["PUSH_KEY"]);
   if (!addressUsable(context, url, context.service.setting, Hosting::Public)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
@@ -26,12 +26,14 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kServerChan = {
     .name = "serverchan",
     .label = "ServerChan",
-    .configured = [](const settings::Settings& s) { return !s.channels.PUSH_KEY.empty(); },
+    .section = "serverchan",
+    .keys = {"PUSH_KEY"},
+    .configured = [](const ChannelValues& v) { return !v["PUSH_KEY"].empty(); },
     .service = {"", "MORVANE_SERVERCHAN_URL"},  // empty: the host the key names (serverChanUrl)
     // Free keys send 5 messages a day: each part as large as the service
     // takes (32 KB).
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 32000, title); },
-    .pace = [](const settings::Settings&) { return Pace{}; },
+    .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
 };
 

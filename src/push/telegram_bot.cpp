@@ -9,15 +9,15 @@ namespace morvane::push {
 namespace {
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::Settings& settings = context.settings;
+  const ChannelValues& values = context.values;
   console::Console& out = context.console;
-  if (settings.TG_BOT_TOKEN.empty() || settings.TG_USER_ID.empty()) {
+  if (values["TG_BOT_TOKEN"].empty() || values["TG_USER_ID"].empty()) {
     out.print("tg服务的bot_token或者user_id未设置!!\n取消推送");
     return false;
   }
   out.print("tg服务启动");
-  const bool ownHost = !settings.TG_API_HOST.empty();
-  const std::string& base = ownHost ? settings.TG_API_HOST : context.service.url;
+  const bool ownHost = !values["TG_API_HOST"].empty();
+  const std::string& base = ownHost ? values["TG_API_HOST"] : context.service.url;
   if (const auto refusal = plainAddressRefusal(base, ownHost ? "TG_API_HOST" : context.service.setting)) {
     out.print(*refusal);
     out.print("推送失败！");
@@ -28,16 +28,16 @@ Delivery send(const PushContext& context, const Message& message) {
   // keeps the report out of servers' and proxies' access logs.
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base + "/bot" + settings.TG_BOT_TOKEN + "/sendMessage";
+  request.url = base + "/bot" + values["TG_BOT_TOKEN"] + "/sendMessage";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
-  body["chat_id"] = settings.TG_USER_ID;
+  body["chat_id"] = values["TG_USER_ID"];
   body["text"] = message.text;
   body["disable_web_page_preview"] = true;
   request.body = spacedJson(body);
-  if (!settings.TG_PROXY_IP.empty() && !settings.TG_PROXY_PORT.empty()) {
-    request.proxy = settings.TG_PROXY_IP + ":" + settings.TG_PROXY_PORT;
-    request.proxyCredentials = settings.TG_PROXY_AUTH;
+  if (!values["TG_PROXY_IP"].empty() && !values["TG_PROXY_PORT"].empty()) {
+    request.proxy = values["TG_PROXY_IP"] + ":" + values["TG_PROXY_PORT"];
+    request.proxyCredentials = values["TG_PROXY_AUTH"];
   }
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
@@ -65,14 +65,16 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kTelegramBot = {
     .name = "telegram_bot",
     .label = "Telegram",
-    .configured = [](const settings::Settings& s) { return !s.TG_BOT_TOKEN.empty() && !s.TG_USER_ID.empty(); },
+    .section = "main",
+    .keys = {"TG_BOT_TOKEN", "TG_USER_ID", "TG_PROXY_IP", "TG_PROXY_PORT", "TG_PROXY_AUTH", "TG_API_HOST"},
+    .configured = [](const ChannelValues& v) { return !v["TG_BOT_TOKEN"].empty() && !v["TG_USER_ID"].empty(); },
     .service = {"https://api.telegram.org", "MORVANE_TELEGRAM_URL"},  // TG_API_HOST wins
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Utf16Units, 4096, title); },
     // About one message a second to a chat, 20 a minute to a group or a
     // channel (a negative id or an @name).
     .pace =
-        [](const settings::Settings& s) {
-          const bool group = s.TG_USER_ID.starts_with('-') || s.TG_USER_ID.starts_with('@');
+        [](const ChannelValues& v) {
+          const bool group = v["TG_USER_ID"].starts_with('-') || v["TG_USER_ID"].starts_with('@');
           return Pace{group ? 3.2 : 1.1};
         },
     .send = send,

@@ -100,27 +100,26 @@ std::optional<std::string> headerValue(const net::Headers& headers, std::string_
   return found->second;
 }
 
-std::string webhookAddress(const settings::ChannelSettings& channels, const std::string& title,
-                           const std::string& content) {
-  return filledIn(channels.WEBHOOK_URL, title, content, Escape::Address);
+std::string webhookAddress(const ChannelValues& channels, const std::string& title, const std::string& content) {
+  return filledIn(channels["WEBHOOK_URL"], title, content, Escape::Address);
 }
 
-std::size_t webhookAddressCopies(const settings::ChannelSettings& channels) {
+std::size_t webhookAddressCopies(const ChannelValues& channels) {
   std::size_t copies = 0;
-  for (auto at = channels.WEBHOOK_URL.find("$content"); at != std::string::npos;
-       at = channels.WEBHOOK_URL.find("$content", at + 1)) {
+  for (auto at = channels["WEBHOOK_URL"].find("$content"); at != std::string::npos;
+       at = channels["WEBHOOK_URL"].find("$content", at + 1)) {
     ++copies;
   }
   return copies;
 }
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
+  const ChannelValues& channels = context.values;
   const std::string& title = message.title;
   const std::string& content = message.content;
   context.console.print("Webhook服务启动");
   const std::string_view method =
-      channels.WEBHOOK_METHOD.empty() ? std::string_view("POST") : text::trimBlanks(channels.WEBHOOK_METHOD);
+      channels["WEBHOOK_METHOD"].empty() ? std::string_view("POST") : text::trimBlanks(channels["WEBHOOK_METHOD"]);
   net::HttpRequest request;
   if (text::equalsIgnoringAsciiCase(method, "get")) {
     request.method = net::Method::Get;
@@ -131,12 +130,12 @@ Delivery send(const PushContext& context, const Message& message) {
   } else {
     return badSetting(context, "WEBHOOK_METHOD", "应为 GET、POST 或 PUT");
   }
-  auto headers = headerLines(channels.WEBHOOK_HEADERS);
+  auto headers = headerLines(channels["WEBHOOK_HEADERS"]);
   if (!headers) return badSetting(context, "WEBHOOK_HEADERS", "每行应为“名称: 值”");
   for (const auto& [name, value] : *headers) {
     if (!headerSettingUsable(context, "WEBHOOK_HEADERS", value)) return false;
   }
-  if (!headerSettingUsable(context, "WEBHOOK_CONTENT_TYPE", channels.WEBHOOK_CONTENT_TYPE)) return false;
+  if (!headerSettingUsable(context, "WEBHOOK_CONTENT_TYPE", channels["WEBHOOK_CONTENT_TYPE"])) return false;
   request.url = webhookAddress(channels, title, content);
   if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
@@ -144,14 +143,14 @@ Delivery send(const PushContext& context, const Message& message) {
     // The type that is sent decides the escaping, wherever it was set: a
     // Content-Type among the headers goes out as it is.
     const std::optional<std::string> given = headerValue(*headers, "Content-Type");
-    const std::string type = given                                   ? *given
-                             : channels.WEBHOOK_CONTENT_TYPE.empty() ? "application/json"
-                                                                     : channels.WEBHOOK_CONTENT_TYPE;
+    const std::string type = given                                      ? *given
+                             : channels["WEBHOOK_CONTENT_TYPE"].empty() ? "application/json"
+                                                                        : channels["WEBHOOK_CONTENT_TYPE"];
     const Escape escape = escapeFor(type);
-    const std::string& pattern = channels.WEBHOOK_BODY.empty() ? defaultBody(escape) : channels.WEBHOOK_BODY;
+    const std::string& pattern = channels["WEBHOOK_BODY"].empty() ? defaultBody(escape) : channels["WEBHOOK_BODY"];
     request.body = filledIn(pattern, title, content, escape);
     if (!given) headers->emplace_back("Content-Type", type);
-  } else if (!channels.WEBHOOK_BODY.empty()) {
+  } else if (!channels["WEBHOOK_BODY"].empty()) {
     context.console.print("WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送");
   }
   request.headers = std::move(*headers);
@@ -163,19 +162,21 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kWebhook = {
     .name = "webhook",
     .label = "Webhook",
-    .configured = [](const settings::Settings& s) { return !s.channels.WEBHOOK_URL.empty(); },
+    .section = "webhook",
+    .keys = {"WEBHOOK_URL", "WEBHOOK_METHOD", "WEBHOOK_CONTENT_TYPE", "WEBHOOK_BODY", "WEBHOOK_HEADERS"},
+    .configured = [](const ChannelValues& v) { return !v["WEBHOOK_URL"].empty(); },
     .service = {},  // the user's own address
     // A report that travels in the address ("$content" there, maybe more
     // than once) is held to the address's measure.
     .limit =
         [](const PushContext& context, const std::string& title) {
-          const settings::ChannelSettings& channels = context.settings.channels;
+          const ChannelValues& channels = context.values;
           const std::size_t copies = webhookAddressCopies(channels);
           if (copies == 0) return defaultLimit(context, title);
           return Limit{Measure::AddressEncoded, kAddressBytes,
                        text::percentEncodeAddress(webhookAddress(channels, title, "")).size(), copies};
         },
-    .pace = [](const settings::Settings&) { return Pace{}; },
+    .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
 };
 

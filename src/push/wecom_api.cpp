@@ -35,7 +35,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 }  // namespace
 
 ServiceBase wecomBase(const PushContext& context) {
-  if (!context.settings.QYWX_ORIGIN.empty()) return {context.settings.QYWX_ORIGIN, "QYWX_ORIGIN"};
+  if (!context.values["QYWX_ORIGIN"].empty()) return {context.values["QYWX_ORIGIN"], "QYWX_ORIGIN"};
   return context.service;
 }
 

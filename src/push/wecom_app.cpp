@@ -26,11 +26,11 @@ std::vector<std::string> splitAtCommas(const std::string& text) {
 
 Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
-  if (context.settings.QYWX_AM.empty()) {
+  if (context.values["QYWX_AM"].empty()) {
     out.print("QYWX_AM 并未设置！！\n取消推送");
     return false;
   }
-  const std::vector<std::string> parts = splitAtCommas(context.settings.QYWX_AM);
+  const std::vector<std::string> parts = splitAtCommas(context.values["QYWX_AM"]);
   if (parts.size() != 4 && parts.size() != 5) {
     out.print("QYWX_AM 设置错误！！\n取消推送");
     return false;
@@ -66,17 +66,19 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kWecomApp = {
     .name = "wecom_app",
     .label = "企业微信",
-    .configured = [](const settings::Settings& s) { return !s.QYWX_AM.empty(); },
+    .section = "main",
+    .keys = {"QYWX_AM", "QYWX_ORIGIN"},
+    .configured = [](const ChannelValues& v) { return !v["QYWX_AM"].empty(); },
     .service = kWecomApi,  // QYWX_ORIGIN wins
     // A text message is cut at 2,048 bytes; an article (with a media id)
     // takes far more.
     .limit =
         [](const PushContext& context, const std::string& title) {
-          const std::string& am = context.settings.QYWX_AM;
+          const std::string& am = context.values["QYWX_AM"];
           return std::count(am.begin(), am.end(), ',') == 4 ? defaultLimit(context, title)
                                                             : onText(Measure::Bytes, 2048, title);
         },
-    .pace = [](const settings::Settings&) { return Pace{3.2}; },  // well under 30 a minute to one member
+    .pace = [](const ChannelValues&) { return Pace{3.2}; },  // well under 30 a minute to one member
     .send = send,
     .blankLineFirst = false,
 };

@@ -13,7 +13,7 @@ Delivery send(const PushContext& context, const Message& message) {
   if (!addressUsable(context, base.url, base.setting, Hosting::Public)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
-  request.url = base.url + "/cgi-bin/webhook/send?" + text::queryString({{"key", context.settings.channels.QYWX_KEY}});
+  request.url = base.url + "/cgi-bin/webhook/send?" + text::queryString({{"key", context.values["QYWX_KEY"]}});
   request.headers = {{"Content-Type", "application/json"}};
   request.body = botTextMessage(message.text);
   // 45009: more than 20 messages a minute.
@@ -25,10 +25,13 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kWecomBot = {
     .name = "wecom_bot",
     .label = "企业微信机器人",
-    .configured = [](const settings::Settings& s) { return !s.channels.QYWX_KEY.empty(); },
+    .section = "wecom_bot",
+    .keys = {"QYWX_KEY"},
+    .mainKey = "QYWX_ORIGIN",
+    .configured = [](const ChannelValues& v) { return !v["QYWX_KEY"].empty(); },
     .service = kWecomApi,  // QYWX_ORIGIN wins
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 2048, title); },
-    .pace = [](const settings::Settings&) { return Pace{3.2}; },  // 20 a minute
+    .pace = [](const ChannelValues&) { return Pace{3.2}; },  // 20 a minute
     .send = send,
 };
 

@@ -14,9 +14,9 @@ namespace {
 constexpr std::size_t kSummaryCharacters = 20;
 
 Delivery send(const PushContext& context, const Message& message) {
-  const settings::ChannelSettings& channels = context.settings.channels;
-  const std::vector<std::string> uids = text::listItems(channels.WXPUSHER_UIDS, ";");
-  const std::vector<std::string> topics = text::listItems(channels.WXPUSHER_TOPIC_IDS, ";");
+  const ChannelValues& channels = context.values;
+  const std::vector<std::string> uids = text::listItems(channels["WXPUSHER_UIDS"], ";");
+  const std::vector<std::string> topics = text::listItems(channels["WXPUSHER_TOPIC_IDS"], ";");
   if (uids.empty() && topics.empty())
     return missingSetting(context, "WxPusher ", "WXPUSHER_UIDS 与 WXPUSHER_TOPIC_IDS");
   context.console.print("WxPusher服务启动");
@@ -33,7 +33,7 @@ Delivery send(const PushContext& context, const Message& message) {
   request.url = base + "/api/send/message";
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
-  body["appToken"] = channels.WXPUSHER_APP_TOKEN;
+  body["appToken"] = channels["WXPUSHER_APP_TOKEN"];
   body["content"] = message.text;
   body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
   body["contentType"] = 1;  // text
@@ -48,10 +48,12 @@ Delivery send(const PushContext& context, const Message& message) {
 extern const Channel kWxPusher = {
     .name = "wxpusher",
     .label = "WxPusher",
-    .configured = [](const settings::Settings& s) { return !s.channels.WXPUSHER_APP_TOKEN.empty(); },
+    .section = "wxpusher",
+    .keys = {"WXPUSHER_APP_TOKEN", "WXPUSHER_TOPIC_IDS", "WXPUSHER_UIDS"},
+    .configured = [](const ChannelValues& v) { return !v["WXPUSHER_APP_TOKEN"].empty(); },
     .service = {"https://wxpusher.zjiecode.com", "MORVANE_WXPUSHER_URL"},
     .limit = defaultLimit,
-    .pace = [](const settings::Settings&) { return Pace{0.6}; },  // about 2 a second
+    .pace = [](const ChannelValues&) { return Pace{0.6}; },  // about 2 a second
     .send = send,
 };
 

@@ -1,8 +1,22 @@
 #include <string>
 
+#include "push/channel_table.h"
 #include "records/record_files.h"
 
 namespace morvane::records {
+namespace {
+
+// The channels set in sections of their own, by the names people know.
+std::string laterChannels() {
+  std::string names;
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") continue;
+    names += (names.empty() ? "" : "、") + std::string(channel->label);
+  }
+  return names;
+}
+
+}  // namespace
 
 std::string usageText(const std::string& version) {
   return R"(# Morvane 使用说明
@@ -53,8 +67,9 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 | Concurrent | 开关 | 所有账号同时处理同一店铺 |
 | BARK | 文本 | Bark 推送 |
 
-其余推送渠道（ServerChan、企业微信机器人、钉钉机器人、飞书机器人、ntfy、Gotify、
-PushDeer、WxPusher、Webhook、邮件）各在 MorvaneConfig.ini 中自己的段里设置，
+其余推送渠道（)" +
+         laterChannels() +
+         R"(）各在 MorvaneConfig.ini 中自己的段里设置，
 例如 [smtp]；写法见 MorvaneConfig.example.ini 与 README.md。
 
 ## 环境变量

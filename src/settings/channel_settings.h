@@ -1,6 +1,7 @@
-// The settings of the channels beyond the first four. Each channel has a
-// section of its own in MorvaneConfig.ini ([serverchan], [ntfy], [smtp], …),
-// whose keys are the scheduler panels' variable names; the environment's
+// The settings of the push channels, as the channel table names them. Each
+// channel beyond the first four has a section of its own in
+// MorvaneConfig.ini ([serverchan], [ntfy], [smtp], …), whose keys are the
+// scheduler panels' variable names; the environment's
 // variables of the same names win over the file, as for the keys of [main].
 // A file of [main] alone reads exactly as before. Main thread, start-up.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "push/channel.h"
 #include "settings/ini_reader.h"
 #include "settings/settings.h"
 #include "sys/environment.h"
@@ -17,11 +19,17 @@ namespace morvane::settings {
 
 // Takes the channels' sections of `document`; a section or a key in them
 // that no channel knows is named in a line added to `notes` and left out.
-void readChannelSections(const IniDocument& document, ChannelSettings& channels, std::vector<std::string>& notes);
+void readChannelSections(const IniDocument& document, Settings& settings, std::vector<std::string>& notes);
 
 // Each variable that is set and not empty replaces the file's value and is
 // announced ("已获取并使用Env环境 NAME", never its value).
-void applyChannelEnvironment(ChannelSettings& channels, const sys::EnvironmentLookup& lookup,
-                             console::Console& console);
+void applyChannelEnvironment(Settings& settings, const sys::EnvironmentLookup& lookup, console::Console& console);
+
+// Every channel's settings by key, the first four's from [main] included;
+// the lookup holds on to `settings`.
+push::SettingLookup channelSettings(const Settings& settings);
+
+// notify_mode: the channels whose settings are present, in dispatch order.
+std::vector<std::string> notifyMode(const Settings& settings);
 
 }  // namespace morvane::settings

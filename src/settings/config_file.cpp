@@ -149,7 +149,7 @@ std::optional<std::string> readConfigFile(const std::string& path, Settings& set
   if (!reading.document) return reading.error;
   std::vector<std::string> channelNotes;
   noteUnknownMainKeys(*reading.document, channelNotes);
-  readChannelSections(*reading.document, settings.channels, channelNotes);
+  readChannelSections(*reading.document, settings, channelNotes);
   if (notes != nullptr) notes->insert(notes->end(), channelNotes.begin(), channelNotes.end());
   std::optional<std::string> failure;
   for (const FileKey& key : kFileKeys) {

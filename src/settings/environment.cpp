@@ -66,6 +66,19 @@ void splitBarkAddress(Settings& settings) {
   }
 }
 
+}  // namespace
+
+const std::string* mainText(const Settings& settings, std::string_view name) {
+  if (name == "BARK_URL") return &settings.BARK_URL;
+  for (const EnvironmentKey& key : kEnvironmentKeys) {
+    if (key.name != name || !key.standsFor.empty()) continue;
+    if (const auto* field = std::get_if<std::string Settings::*>(&key.field)) return &(settings.**field);
+  }
+  return nullptr;
+}
+
+namespace {
+
 // Unset, false or zero: the states in which a default may step in.
 bool isUnsetFalseOrZero(const Settings& settings, const SettingField& field) {
   return std::visit(Overloaded{

@@ -24,4 +24,9 @@ using EnvironmentLookup = sys::EnvironmentLookup;
 std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
                                             console::Console& console);
 
+// A text setting of [main] by its name (the program's own names, and the
+// panels' that have no such name), or nullptr; "BARK_URL" is the Bark
+// server that a whole BARK or BARK_PUSH address names.
+const std::string* mainText(const Settings& settings, std::string_view name);
+
 }  // namespace morvane::settings

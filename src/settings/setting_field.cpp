@@ -1,7 +1,7 @@
 #include "settings/setting_field.h"
 
-#include "settings/flag_words.h"
 #include "text/decimal.h"
+#include "text/flag_words.h"
 
 namespace morvane::settings {
 
@@ -32,8 +32,9 @@ Assignment assignSetting(Settings& settings, const SettingField& field, std::str
                           return {true, text::formatDecimal(*number)};
                         },
                         [&](Flag Settings::*f) -> Assignment {
-                          const std::optional<bool> flag =
-                              flagWords == FlagWords::File ? readFlagWord(value) : std::optional(getBool(value));
+                          const std::optional<bool> flag = flagWords == FlagWords::File
+                                                               ? text::readFlagWord(value)
+                                                               : std::optional(text::getBool(value));
                           if (!flag) return refusal("不是开关值（true/false）");
                           settings.*f = flagOf(*flag);
                           return {true, *flag ? "True" : "False"};

@@ -6,6 +6,8 @@
 // for the rest of the process, so both workers may read it freely.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -21,40 +23,8 @@ inline bool isFalse(Flag flag) { return flag == Flag::False; }
 
 inline Flag flagOf(bool value) { return value ? Flag::True : Flag::False; }
 
-// The channels beyond the first four, each read from a section of its own
-// in MorvaneConfig.ini and from the environment under the scheduler panels'
-// names (channel_settings.h).
-struct ChannelSettings {
-  std::string PUSH_KEY;              // ServerChan SendKey (secret)
-  std::string QYWX_KEY;              // WeCom group bot key (secret)
-  std::string DD_BOT_TOKEN;          // DingTalk bot access_token (secret)
-  std::string DD_BOT_SECRET;         // DingTalk bot signing secret (secret); empty: unsigned
-  std::string FSKEY;                 // Feishu / Lark bot hook key (secret)
-  std::string FSSECRET;              // Feishu bot signing secret (secret); empty: unsigned
-  std::string NTFY_URL;              // ntfy server; empty: https://ntfy.sh
-  std::string NTFY_TOPIC;            // ntfy topic (secret: anyone who knows it reads it)
-  std::string NTFY_PRIORITY;         // 1 to 5; empty: 3
-  std::string NTFY_TOKEN;            // ntfy access token (secret); empty: none
-  std::string GOTIFY_URL;            // Gotify server, "https://host[:port]"
-  std::string GOTIFY_TOKEN;          // Gotify application token (secret)
-  std::string GOTIFY_PRIORITY;       // an integer; empty: 0
-  std::string DEER_KEY;              // PushDeer key (secret)
-  std::string DEER_URL;              // PushDeer server (or its ".../message/push"); empty: the public one
-  std::string WXPUSHER_APP_TOKEN;    // WxPusher appToken (secret)
-  std::string WXPUSHER_TOPIC_IDS;    // topic ids, ";" between them
-  std::string WXPUSHER_UIDS;         // user ids, ";" between them
-  std::string WEBHOOK_URL;           // the user's address (secret: it may hold a token); $title, $content
-  std::string WEBHOOK_METHOD;        // GET, POST or PUT; empty: POST
-  std::string WEBHOOK_CONTENT_TYPE;  // empty: application/json
-  std::string WEBHOOK_BODY;          // $title and $content put in; empty: {"title":…,"content":…}
-  std::string WEBHOOK_HEADERS;       // "Name: value" lines (secret: they may hold a token)
-  std::string SMTP_SERVER;           // "host:port" of the user's mail server
-  std::string SMTP_SSL;              // true: TLS from the start; false: STARTTLS; empty: by the port (465: TLS)
-  std::string SMTP_EMAIL;            // the sender's address, and the login
-  std::string SMTP_PASSWORD;         // the login's password or authorisation code (secret)
-  std::string SMTP_NAME;             // the sender's name; empty: none
-  std::string SMTP_EMAIL_TO;         // recipients, "," or ";" between them; empty: the sender
-};
+// The later channels' settings, by key (channel_settings.h).
+using ChannelSettings = std::map<std::string, std::string, std::less<>>;
 
 struct Settings {
   // JD_COOKIE: login cookies of all accounts, "pt_key=...;pt_pin=...;" segments
@@ -84,6 +54,9 @@ struct Settings {
   std::string QYWX_ORIGIN;    // the WeCom API's base address
   std::string BARK_URL;       // the Bark server, from a whole BARK_PUSH address
 
+  // The channels beyond the first four, by key, each read from a section
+  // of its own in MorvaneConfig.ini and from the environment under the
+  // scheduler panels' names (channel_settings.h).
   ChannelSettings channels;
 };
 

@@ -73,7 +73,7 @@ std::optional<std::string> readFileAndEnvironment(const std::string& pwd, Settin
   }
   for (const std::string& note : notes) console.print(note);
   auto refusal = applyEnvironment(settings, environment, console);
-  applyChannelEnvironment(settings.channels, environment, console);
+  applyChannelEnvironment(settings, environment, console);
   return refusal;
 }
 

@@ -27,8 +27,8 @@ TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
   for (const Case& c : cases) {
     out_.str("");
     pushes_.tap().clearRequests();
-    settings_.channels.PUSH_KEY = c.serverChanKey;
-    settings_.channels.QYWX_KEY = c.botKey;
+    settings_.channels["PUSH_KEY"] = c.serverChanKey;
+    settings_.channels["QYWX_KEY"] = c.botKey;
     EXPECT_TRUE(sendThrough(c.channel, "T", "C\n京")) << c.path;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, "POST");
@@ -42,8 +42,8 @@ TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
 }
 
 TEST_F(BotsTest, RefusalsAndMissingKeysAreSaid) {
-  settings_.channels.PUSH_KEY = "sctkey";
-  settings_.channels.QYWX_KEY = "botkey";
+  settings_.channels["PUSH_KEY"] = "sctkey";
+  settings_.channels["QYWX_KEY"] = "botkey";
   pushes_.serverchanAnswer = R"({"code":40001,"message":"bad sctkey"})";
   pushes_.wecomBotAnswer = R"({"errmsg":"no code"})";
   EXPECT_FALSE(sendThrough("serverchan", "T", "C"));

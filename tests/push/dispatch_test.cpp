@@ -76,26 +76,26 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
   settings.TG_USER_ID = "u";
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
-  settings.channels.QYWX_KEY = "k";
-  settings.channels.PUSH_KEY = "s";
+  settings.channels["QYWX_KEY"] = "k";
+  settings.channels["PUSH_KEY"] = "s";
   EXPECT_EQ(notifyMode(settings),
             (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot"}));
   // Each later channel by the setting that makes it, after the first four.
   settings::ChannelSettings& channels = settings.channels;
-  channels.WEBHOOK_URL = "w";
-  channels.WXPUSHER_APP_TOKEN = "x";
-  channels.DEER_KEY = "d";
-  channels.GOTIFY_TOKEN = "t";  // without GOTIFY_URL: no Gotify
-  channels.NTFY_URL = "n";      // without NTFY_TOPIC: no ntfy
-  channels.FSKEY = "f";
-  channels.DD_BOT_SECRET = "s";  // without DD_BOT_TOKEN: no DingTalk
+  channels["WEBHOOK_URL"] = "w";
+  channels["WXPUSHER_APP_TOKEN"] = "x";
+  channels["DEER_KEY"] = "d";
+  channels["GOTIFY_TOKEN"] = "t";  // without GOTIFY_URL: no Gotify
+  channels["NTFY_URL"] = "n";      // without NTFY_TOPIC: no ntfy
+  channels["FSKEY"] = "f";
+  channels["DD_BOT_SECRET"] = "s";  // without DD_BOT_TOKEN: no DingTalk
   EXPECT_EQ(notifyMode(settings),
             (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot",
                                       "feishu_bot", "pushdeer", "wxpusher", "webhook"}));
-  channels.GOTIFY_URL = "g";
-  channels.NTFY_TOPIC = "n";
-  channels.DD_BOT_TOKEN = "d";
-  channels.SMTP_SERVER = "smtp.example.com:465";
+  channels["GOTIFY_URL"] = "g";
+  channels["NTFY_TOPIC"] = "n";
+  channels["DD_BOT_TOKEN"] = "d";
+  channels["SMTP_SERVER"] = "smtp.example.com:465";
   EXPECT_EQ(notifyMode(settings),
             (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark", "serverchan", "wecom_bot",
                                       "dingtalk_bot", "feishu_bot", "ntfy", "gotify", "pushdeer", "wxpusher", "webhook",
@@ -162,7 +162,7 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
 // day, which no pace keeps: it is left out here.)
 TEST_F(DispatchTest, ARunsPushesKeepEveryServicesRate) {
   configureEveryChannel();
-  settings_.channels.PUSH_KEY.clear();
+  settings_.channels["PUSH_KEY"].clear();
   notifyMode_ = notifyMode(settings_);
   ASSERT_EQ(notifyMode_.size(), 13u);
   dispatch_.setFooter("—— Morvane");
@@ -187,8 +187,8 @@ TEST_F(DispatchTest, ARunsPushesKeepEveryServicesRate) {
 // Each channel keeps its own clock: the next message goes to the channel
 // that may send soonest, so the slowest sets the time, not the sum.
 TEST_F(DispatchTest, AChannelThatMustWaitHoldsUpNoOther) {
-  settings_.channels.DD_BOT_TOKEN = "ddtoken";
-  settings_.channels.FSKEY = "fskey";
+  settings_.channels["DD_BOT_TOKEN"] = "ddtoken";
+  settings_.channels["FSKEY"] = "fskey";
   settings_.BARK = "barkkey";
   notifyMode_ = notifyMode(settings_);
   std::string report;  // 4 parts of 20,000 bytes
@@ -211,7 +211,7 @@ TEST_F(DispatchTest, AChannelThatMustWaitHoldsUpNoOther) {
 // count alike, and ntfy lets a burst of 60 go before one every 5 s.
 TEST_F(DispatchTest, ThePaceHoldsAcrossPushesAndBurstsWhereTheServiceAllowsThem) {
   settings_.PUSH_PLUS_TOKEN = "pptoken";
-  settings_.channels.NTFY_TOPIC = "ntfytopic";
+  settings_.channels["NTFY_TOPIC"] = "ntfytopic";
   notifyMode_ = {"ntfy"};
   for (int i = 0; i < 62; ++i) dispatch_.deliver("T", "C");
   notifyMode_ = {"pushplus"};
@@ -292,8 +292,8 @@ TEST_F(DispatchTest, ATooFastAnswerIsTriedOnceMoreAfterItsWait) {
 // "%20", and "$content" as often as the address holds it.
 TEST_F(DispatchTest, AnAddressIsMeasuredAsItIsSent) {
   settings_.BARK = "barkkey";
-  settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + "?title=$title&content=$content&again=$content";
-  settings_.channels.WEBHOOK_METHOD = "GET";
+  settings_.channels["WEBHOOK_URL"] = pushes_.webhookUrl() + "?title=$title&content=$content&again=$content";
+  settings_.channels["WEBHOOK_METHOD"] = "GET";
   notifyMode_ = notifyMode(settings_);
   std::string report;  // blanks cost 3 bytes as "%20", 1 as "+"
   for (int line = 0; line < 400; ++line) report += "a b c d e f g h i j k l m n o p q r s t u v w x y z\n";
@@ -320,7 +320,7 @@ TEST_F(DispatchTest, AnAddressIsMeasuredAsItIsSent) {
 
 // A failed part is named; every other part is still sent.
 TEST_F(DispatchTest, AFailedPartIsNamed) {
-  settings_.channels.QYWX_KEY = "botkey";
+  settings_.channels["QYWX_KEY"] = "botkey";
   notifyMode_ = notifyMode(settings_);
   int messages = 0;
   std::mutex mutex;
@@ -397,13 +397,13 @@ TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
   EXPECT_FALSE(sendThrough("bark", "T", std::string(3000, '\x01')));  // 9 KB once encoded
   // The signed bots' limit is on the body as sent (UTF-8: 3 bytes a
   // Chinese character).
-  const std::size_t around = channelNamed("dingtalk_bot")->limit(pushContext_, "T").overhead;
+  const std::size_t around = limitFor(*channelNamed("dingtalk_bot"), pushContext_, "T").overhead;
   EXPECT_TRUE(sendThrough("dingtalk_bot", "T", std::string(20000 - around, 'x')));
   EXPECT_FALSE(sendThrough("dingtalk_bot", "T", std::string(20001 - around, 'x')));
   std::string chinese;
   for (std::size_t i = 0; i < (20000 - around) / 3; ++i) chinese += "京";
   EXPECT_TRUE(sendThrough("dingtalk_bot", "T", chinese));
-  const std::size_t feishuAround = channelNamed("feishu_bot")->limit(pushContext_, "T").overhead;
+  const std::size_t feishuAround = limitFor(*channelNamed("feishu_bot"), pushContext_, "T").overhead;
   EXPECT_TRUE(sendThrough("feishu_bot", "T", std::string(20000 - feishuAround, 'x')));
   next();
   EXPECT_FALSE(sendThrough("feishu_bot", "T", std::string(20001 - feishuAround, 'x')));

@@ -29,12 +29,12 @@ TEST_F(EmailTest, AMessageArrivesWholeOverTlsEitherWay) {
   };
   // Without SMTP_SSL the port decides: 465 alone speaks TLS from the start.
   const Case cases[] = {{&pushes_.mail(), "true"}, {&startTls, "false"}, {&startTls, ""}};
-  settings_.channels.SMTP_NAME = "Morvane 通知";
-  settings_.channels.SMTP_EMAIL_TO = "a@example.com; b@example.org,";
+  settings_.channels["SMTP_NAME"] = "Morvane 通知";
+  settings_.channels["SMTP_EMAIL_TO"] = "a@example.com; b@example.org,";
   for (const Case& c : cases) {
     out_.str("");
-    settings_.channels.SMTP_SERVER = c.server->hostPort();
-    settings_.channels.SMTP_SSL = c.ssl;
+    settings_.channels["SMTP_SERVER"] = c.server->hostPort();
+    settings_.channels["SMTP_SSL"] = c.ssl;
     EXPECT_TRUE(sendThrough("email", "【Morvane】京东开卡", "第一行\n第二行")) << printed();
     EXPECT_EQ(printed(), "\n\n邮件服务启动\n推送成功！\n");
     ASSERT_FALSE(c.server->mails().empty());
@@ -60,8 +60,8 @@ TEST_F(EmailTest, NeverInClearNeverToAServerThatCannotProveItsName) {
   sandbox::SmtpServer impostor(sandbox::SmtpMode::ImplicitTls, sandbox::throwawayAuthority().untrusted);
   for (const sandbox::SmtpServer* server : {&plainOnly, &impostor}) {
     out_.str("");
-    settings_.channels.SMTP_SERVER = server->hostPort();
-    settings_.channels.SMTP_SSL = server == &plainOnly ? "false" : "true";
+    settings_.channels["SMTP_SERVER"] = server->hostPort();
+    settings_.channels["SMTP_SSL"] = server == &plainOnly ? "false" : "true";
     EXPECT_FALSE(sendThrough("email", "T", "C"));
     EXPECT_TRUE(server->mails().empty());
     EXPECT_TRUE(server->passwordsInClear().empty());
@@ -91,8 +91,8 @@ TEST_F(EmailTest, ASilentServerOnAPortChosenForStartTlsGetsAHint) {
                         {&plainOnly, "", false}};           // it answered, and offered no STARTTLS
   for (const Case& c : cases) {
     out_.str("");
-    settings_.channels.SMTP_SERVER = c.server->hostPort();
-    settings_.channels.SMTP_SSL = c.ssl;
+    settings_.channels["SMTP_SERVER"] = c.server->hostPort();
+    settings_.channels["SMTP_SSL"] = c.ssl;
     EXPECT_FALSE(sendThrough("email", "T", "C"));
     EXPECT_EQ(printed().find(hint) != std::string::npos, c.hinted) << printed();
     EXPECT_TRUE(printed().ends_with("推送失败！\n")) << printed();
@@ -105,11 +105,11 @@ TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
     std::string said;
   };
   const Case cases[] = {
-      {[](auto& c) { c.SMTP_SERVER = "smtp.example.com:0"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
-      {[](auto& c) { c.SMTP_SERVER = "smtp.example.com/x:465"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
-      {[](auto& c) { c.SMTP_SSL = "maybe"; }, "SMTP_SSL 应为 true（465 端口的 SSL）或 false（STARTTLS）"},
-      {[](auto& c) { c.SMTP_EMAIL = "sender@example.com\r\nBcc: x@evil.example"; }, "SMTP_EMAIL 不是有效的邮箱地址"},
-      {[](auto& c) { c.SMTP_EMAIL_TO = "ok@example.com, <x@evil.example>"; }, "SMTP_EMAIL_TO 中有无效的邮箱地址"},
+      {[](auto& c) { c["SMTP_SERVER"] = "smtp.example.com:0"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
+      {[](auto& c) { c["SMTP_SERVER"] = "smtp.example.com/x:465"; }, "SMTP_SERVER 应为“主机:端口”，如 smtp.qq.com:465"},
+      {[](auto& c) { c["SMTP_SSL"] = "maybe"; }, "SMTP_SSL 应为 true（465 端口的 SSL）或 false（STARTTLS）"},
+      {[](auto& c) { c["SMTP_EMAIL"] = "sender@example.com\r\nBcc: x@evil.example"; }, "SMTP_EMAIL 不是有效的邮箱地址"},
+      {[](auto& c) { c["SMTP_EMAIL_TO"] = "ok@example.com, <x@evil.example>"; }, "SMTP_EMAIL_TO 中有无效的邮箱地址"},
   };
   for (const Case& c : cases) {
     out_.str("");
@@ -122,8 +122,8 @@ TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
   out_.str("");
   settings_.channels = {};
   configureEveryChannel();
-  settings_.channels.SMTP_SSL = "true";
-  settings_.channels.SMTP_PASSWORD = "wrong";
+  settings_.channels["SMTP_SSL"] = "true";
+  settings_.channels["SMTP_PASSWORD"] = "wrong";
   EXPECT_FALSE(sendThrough("email", "T", "C"));
   EXPECT_NE(printed().find("发送失败："), std::string::npos) << printed();
   EXPECT_EQ(printed().find("wrong"), std::string::npos) << printed();

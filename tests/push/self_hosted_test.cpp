@@ -58,12 +58,12 @@ TEST_F(SelfHostedTest, NtfyGotifyAndPushDeerSendTheirWire) {
 TEST_F(SelfHostedTest, TheUsersOwnAddressesAndSettingsAreTaken) {
   configureEveryChannel();
   const std::string base = services_.baseUrl();
-  settings_.channels.NTFY_URL = base + "/ntfy/";  // a final "/" is left out
-  settings_.channels.NTFY_PRIORITY = "5";
-  settings_.channels.NTFY_TOKEN = "";
-  settings_.channels.GOTIFY_URL = base + "/gotify/";
-  settings_.channels.GOTIFY_PRIORITY = "8";
-  settings_.channels.DEER_URL = base + "/message/push";  // the whole address, as panels keep it
+  settings_.channels["NTFY_URL"] = base + "/ntfy/";  // a final "/" is left out
+  settings_.channels["NTFY_PRIORITY"] = "5";
+  settings_.channels["NTFY_TOKEN"] = "";
+  settings_.channels["GOTIFY_URL"] = base + "/gotify/";
+  settings_.channels["GOTIFY_PRIORITY"] = "8";
+  settings_.channels["DEER_URL"] = base + "/message/push";  // the whole address, as panels keep it
   replaceService("MORVANE_NTFY_URL", "https://unused.invalid");
   replaceService("MORVANE_PUSHDEER_URL", "https://unused.invalid");
   EXPECT_TRUE(sendThrough("ntfy", "Report", "C"));
@@ -80,8 +80,8 @@ TEST_F(SelfHostedTest, TheUsersOwnAddressesAndSettingsAreTaken) {
 
 TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
   configureEveryChannel();
-  settings_.channels.NTFY_PRIORITY = "9";
-  settings_.channels.GOTIFY_PRIORITY = "high";
+  settings_.channels["NTFY_PRIORITY"] = "9";
+  settings_.channels["GOTIFY_PRIORITY"] = "high";
   EXPECT_FALSE(sendThrough("ntfy", "T", "C"));
   EXPECT_FALSE(sendThrough("gotify", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
@@ -89,7 +89,7 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
             "\n\nntfy服务启动\nNTFY_PRIORITY 应为 1 到 5 的整数\n推送失败！\n"
             "\n\nGotify服务启动\nGOTIFY_PRIORITY 应为 0 到 10 的整数\n推送失败！\n");
   out_.str("");
-  settings_.channels.NTFY_PRIORITY = settings_.channels.GOTIFY_PRIORITY = "";
+  settings_.channels["NTFY_PRIORITY"] = settings_.channels["GOTIFY_PRIORITY"] = "";
   pushes_.tap().setFault(testkit::Fault::ServerError,
                          [](const httplib::Request& request) { return request.path.starts_with("/ntfy/"); });
   pushes_.gotifyAnswer = R"({"error":"Unauthorized","errorCode":401})";
@@ -110,21 +110,18 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
 TEST_F(SelfHostedTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
   struct Case {
     const char* channel;  // in notify_mode
-    std::string settings::ChannelSettings::*setting;
     std::string name, value, started;
   };
   const Case cases[] = {
-      {"ntfy", &settings::ChannelSettings::NTFY_TOKEN, "NTFY_TOKEN", "tk_k3y\r\nX-Injected: 1", "ntfy服务启动"},
-      {"gotify", &settings::ChannelSettings::GOTIFY_TOKEN, "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
-      {"webhook", &settings::ChannelSettings::WEBHOOK_HEADERS, "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1",
-       "Webhook服务启动"},
-      {"webhook", &settings::ChannelSettings::WEBHOOK_CONTENT_TYPE, "WEBHOOK_CONTENT_TYPE", "application/json\x01k3y",
-       "Webhook服务启动"},
+      {"ntfy", "NTFY_TOKEN", "tk_k3y\r\nX-Injected: 1", "ntfy服务启动"},
+      {"gotify", "GOTIFY_TOKEN", "k3y\nX-Injected: 1", "Gotify服务启动"},
+      {"webhook", "WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1", "Webhook服务启动"},
+      {"webhook", "WEBHOOK_CONTENT_TYPE", "application/json\x01k3y", "Webhook服务启动"},
   };
   for (const Case& c : cases) {
     settings_.channels = {};
     configureEveryChannel();
-    settings_.channels.*c.setting = c.value;
+    settings_.channels[c.name] = c.value;
     out_.str("");
     pushes_.tap().clearRequests();
     EXPECT_FALSE(sendThrough(c.channel, "T", "C")) << c.name;
@@ -147,7 +144,7 @@ TEST_F(SelfHostedTest, PlainHttpGoesOnlyToAServerOnTheUsersOwnNetwork) {
   while (!plain.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
   configureEveryChannel();
-  settings_.channels.GOTIFY_URL = "http://127.0.0.1:" + std::to_string(port);
+  settings_.channels["GOTIFY_URL"] = "http://127.0.0.1:" + std::to_string(port);
   EXPECT_TRUE(sendThrough("gotify", "T", "C"));
   EXPECT_EQ(heard, "gotifytoken");
   EXPECT_EQ(printed(), "\n\nGotify服务启动\nGOTIFY_URL 是内网的 http:// 地址，本次推送未加密传输\n推送成功！\n");
@@ -157,7 +154,7 @@ TEST_F(SelfHostedTest, PlainHttpGoesOnlyToAServerOnTheUsersOwnNetwork) {
   for (const std::string& url :
        {std::string("http://example.com"), "http://localhost:" + std::to_string(port), std::string("ftp://10.0.0.1")}) {
     out_.str("");
-    settings_.channels.GOTIFY_URL = url;
+    settings_.channels["GOTIFY_URL"] = url;
     EXPECT_FALSE(sendThrough("gotify", "T", "C")) << url;
     EXPECT_EQ(
         printed(),

@@ -37,13 +37,13 @@ TEST_F(SignedBotsTest, EachBotSendsItsWireSignedWhenASecretIsSet) {
       {"feishu_bot", "", "/open-apis/bot/v2/hook/fskey", "",
        R"({"msg_type": "text", "content": {"text": "T\n\nC\n京"}})", "飞书机器人服务启动"},
   };
-  settings_.channels.DD_BOT_TOKEN = "ddtoken";
-  settings_.channels.FSKEY = "fskey";
+  settings_.channels["DD_BOT_TOKEN"] = "ddtoken";
+  settings_.channels["FSKEY"] = "fskey";
   for (const Case& c : cases) {
     out_.str("");
     pushes_.tap().clearRequests();
-    settings_.channels.DD_BOT_SECRET = c.secret;
-    settings_.channels.FSSECRET = c.secret;
+    settings_.channels["DD_BOT_SECRET"] = c.secret;
+    settings_.channels["FSSECRET"] = c.secret;
     EXPECT_TRUE(sendThrough(c.channel, "T", "C\n京")) << c.path;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, "POST");

@@ -36,11 +36,11 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
   for (const Case& c : cases) {
     out_.str("");
     pushes_.tap().clearRequests();
-    settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + c.urlTail;
-    settings_.channels.WEBHOOK_METHOD = c.method;
-    settings_.channels.WEBHOOK_CONTENT_TYPE = c.contentType;
-    settings_.channels.WEBHOOK_BODY = c.body;
-    settings_.channels.WEBHOOK_HEADERS = c.headers;
+    settings_.channels["WEBHOOK_URL"] = pushes_.webhookUrl() + c.urlTail;
+    settings_.channels["WEBHOOK_METHOD"] = c.method;
+    settings_.channels["WEBHOOK_CONTENT_TYPE"] = c.contentType;
+    settings_.channels["WEBHOOK_BODY"] = c.body;
+    settings_.channels["WEBHOOK_HEADERS"] = c.headers;
     EXPECT_TRUE(sendThrough("webhook", "T \"q\"", "C\n京 $title")) << c.sentMethod;
     const testkit::RecordedRequest request = only();
     EXPECT_EQ(request.method, c.sentMethod);
@@ -59,13 +59,13 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
 
 TEST_F(WebhookTest, BadSettingsAndRefusalsAreSaid) {
   configureEveryChannel();
-  settings_.channels.WEBHOOK_METHOD = "DELETE";
+  settings_.channels["WEBHOOK_METHOD"] = "DELETE";
   EXPECT_FALSE(sendThrough("webhook", "T", "C"));
-  settings_.channels.WEBHOOK_METHOD = "";
-  settings_.channels.WEBHOOK_HEADERS = "Authorization: Bearer hooktoken\nno colon here";
+  settings_.channels["WEBHOOK_METHOD"] = "";
+  settings_.channels["WEBHOOK_HEADERS"] = "Authorization: Bearer hooktoken\nno colon here";
   EXPECT_FALSE(sendThrough("webhook", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
-  settings_.channels.WEBHOOK_HEADERS = "";
+  settings_.channels["WEBHOOK_HEADERS"] = "";
   pushes_.tap().setFault(testkit::Fault::ServerError, [](const httplib::Request&) { return true; });
   EXPECT_FALSE(sendThrough("webhook", "T", "C"));
   EXPECT_EQ(printed(),

@@ -10,8 +10,8 @@ class WxPusherTest : public testkit::PushFixture {};
 
 TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
   configureEveryChannel();
-  settings_.channels.WXPUSHER_UIDS = "UID_a; UID_b;";
-  settings_.channels.WXPUSHER_TOPIC_IDS = "123;456";
+  settings_.channels["WXPUSHER_UIDS"] = "UID_a; UID_b;";
+  settings_.channels["WXPUSHER_TOPIC_IDS"] = "123;456";
   EXPECT_TRUE(sendThrough("wxpusher", "【Morvane】京东开卡入会汇总报告与明细", "C\n京"));
   const testkit::RecordedRequest request = only();
   EXPECT_EQ(request.path, "/api/send/message");
@@ -28,12 +28,12 @@ TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
 
 TEST_F(WxPusherTest, MissingReceiversBadTopicsAndRefusalsAreSaid) {
   configureEveryChannel();
-  settings_.channels.WXPUSHER_UIDS = " ; ";
+  settings_.channels["WXPUSHER_UIDS"] = " ; ";
   EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
-  settings_.channels.WXPUSHER_TOPIC_IDS = "12;abc";
+  settings_.channels["WXPUSHER_TOPIC_IDS"] = "12;abc";
   EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
   EXPECT_TRUE(pushes_.tap().requests().empty());
-  settings_.channels.WXPUSHER_TOPIC_IDS = "12";
+  settings_.channels["WXPUSHER_TOPIC_IDS"] = "12";
   pushes_.wxpusherAnswer = R"({"code":1001,"msg":"appToken不正确","success":false})";
   EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
   EXPECT_EQ(printed(),

@@ -82,7 +82,7 @@ class FaultFixture : public testkit::RunFixture {
   std::vector<platform::Account> accounts_;
   testkit::TestPushServices pushes_;
   net::CurlHttpClient impatient_{impatient()};
-  push::Pushes impatientDispatch_{{settings_, pushServices_, impatient_, console_, clock_, &mail_}, notifyMode_};
+  push::Pushes impatientDispatch_{{pushSettings_, pushServices_, impatient_, console_, clock_, &mail_}, notifyMode_};
   platform::PlatformClient impatientClient_{impatient_, endpoints_, random_, values_.timestamp};
   RunContext faulty_{settings_, values_, console_,           clock_, impatient_, impatientClient_,
                      record_,   files_,  impatientDispatch_, maker_};
@@ -164,8 +164,8 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_NE(printed().find("请检查您的环境/版本是否正常！"), std::string::npos) << printed();
   // No footer was taken: a push carries the report alone.
-  settings_.channels.GOTIFY_URL = pushes_.gotifyUrl();
-  settings_.channels.GOTIFY_TOKEN = "token";
+  settings_.channels["GOTIFY_URL"] = pushes_.gotifyUrl();
+  settings_.channels["GOTIFY_TOKEN"] = "token";
   notifyMode_ = {"gotify"};
   impatientDispatch_.send("T", "R");
   const auto requests = pushes_.tap().requests();
@@ -207,7 +207,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   const platform::Endpoints wrong = impostor.endpoints();
   const MakerAddresses wrongMaker{{impostor.noticeUrl()}, {impostor.shopListUrl()}};
   const push::ServiceAddresses wrongPushes = impostorPushes.pushServices();
-  push::Pushes wrongDispatch({settings_, wrongPushes, impatient_, console_, clock_, &mail_}, notifyMode_);
+  push::Pushes wrongDispatch({pushSettings_, wrongPushes, impatient_, console_, clock_, &mail_}, notifyMode_);
   const platform::PlatformClient wrongClient{impatient_, wrong, random_, values_.timestamp};
   RunContext context{settings_,   values_, console_, clock_,        impatient_,
                      wrongClient, record_, files_,   wrongDispatch, wrongMaker};

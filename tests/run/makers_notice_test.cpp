@@ -40,8 +40,8 @@ class MakersNoticeTest : public testkit::OfflineRunFixture {
   // The footer as a push carries it: Gotify's message after the report and
   // a blank line (Gotify has no pace to wait for).
   std::string footerSent() {
-    settings_.channels.GOTIFY_URL = "https://gotify.example";
-    settings_.channels.GOTIFY_TOKEN = "token";
+    settings_.channels["GOTIFY_URL"] = "https://gotify.example";
+    settings_.channels["GOTIFY_TOKEN"] = "token";
     notifyMode_ = {"gotify"};
     dispatch_.send("T", "R");
     const std::vector<net::HttpRequest> requests = http_.requests();

@@ -17,11 +17,10 @@ TEST(ChannelSettingsTest, EachChannelHasASectionAndWhatNoChannelKnowsIsNamed) {
       "[wecom_bot]\nqywx_key = bot-from-file\nQYWX_AM = misplaced\n"
       "[dingding]\nDD_BOT_TOKEN = x\n");
   ASSERT_TRUE(reading.document) << reading.error;
-  ChannelSettings channels;
+  Settings settings;
   std::vector<std::string> notes;
-  readChannelSections(*reading.document, channels, notes);
-  EXPECT_EQ(channels.PUSH_KEY, "sct-from-file");
-  EXPECT_EQ(channels.QYWX_KEY, "bot-from-file");
+  readChannelSections(*reading.document, settings, notes);
+  EXPECT_EQ(settings.channels, (ChannelSettings{{"PUSH_KEY", "sct-from-file"}, {"QYWX_KEY", "bot-from-file"}}));
   EXPECT_EQ(notes, (std::vector<std::string>{"[wecom_bot] 段中的 qywx_am 不是该渠道的设置，已忽略",
                                              "MorvaneConfig.ini 中没有名为 [dingding] 的推送渠道，该段已忽略"}));
 }
@@ -37,66 +36,65 @@ TEST(ChannelSettingsTest, EveryChannelsKeysAreReadFromItsSection) {
       "[webhook]\nWEBHOOK_URL = https://hook.example/?k=v&a=b\nWEBHOOK_METHOD = PUT\n"
       "WEBHOOK_CONTENT_TYPE = text/plain\nWEBHOOK_BODY = {\"t\":\"$title\"}\nWEBHOOK_HEADERS = A: b\n");
   ASSERT_TRUE(once.document) << once.error;
-  ChannelSettings c;
+  Settings settings;
   std::vector<std::string> notes;
-  readChannelSections(*once.document, c, notes);
+  readChannelSections(*once.document, settings, notes);
   EXPECT_TRUE(notes.empty());
-  const std::vector<std::string> read = {c.DD_BOT_TOKEN,
-                                         c.DD_BOT_SECRET,
-                                         c.FSKEY,
-                                         c.FSSECRET,
-                                         c.NTFY_URL,
-                                         c.NTFY_TOPIC,
-                                         c.NTFY_PRIORITY,
-                                         c.NTFY_TOKEN,
-                                         c.GOTIFY_URL,
-                                         c.GOTIFY_TOKEN,
-                                         c.GOTIFY_PRIORITY,
-                                         c.DEER_KEY,
-                                         c.DEER_URL,
-                                         c.WXPUSHER_APP_TOKEN,
-                                         c.WXPUSHER_TOPIC_IDS,
-                                         c.WXPUSHER_UIDS,
-                                         c.WEBHOOK_URL,
-                                         c.WEBHOOK_METHOD,
-                                         c.WEBHOOK_CONTENT_TYPE,
-                                         c.WEBHOOK_BODY,
-                                         c.WEBHOOK_HEADERS};
-  EXPECT_EQ(read, (std::vector<std::string>{"dd",
-                                            "SECx",
-                                            "fs",
-                                            "fss",
-                                            "https://ntfy.example",
-                                            "t",
-                                            "4",
-                                            "tk",
-                                            "http://192.168.1.2",
-                                            "gt",
-                                            "5",
-                                            "dk",
-                                            "https://deer.example",
-                                            "AT",
-                                            "1;2",
-                                            "UID",
-                                            "https://hook.example/?k=v&a=b",
-                                            "PUT",
-                                            "text/plain",
-                                            R"({"t":"$title"})",
-                                            "A: b"}));
+  EXPECT_EQ(settings.channels, (ChannelSettings{{"DD_BOT_TOKEN", "dd"},
+                                                {"DD_BOT_SECRET", "SECx"},
+                                                {"FSKEY", "fs"},
+                                                {"FSSECRET", "fss"},
+                                                {"NTFY_URL", "https://ntfy.example"},
+                                                {"NTFY_TOPIC", "t"},
+                                                {"NTFY_PRIORITY", "4"},
+                                                {"NTFY_TOKEN", "tk"},
+                                                {"GOTIFY_URL", "http://192.168.1.2"},
+                                                {"GOTIFY_TOKEN", "gt"},
+                                                {"GOTIFY_PRIORITY", "5"},
+                                                {"DEER_KEY", "dk"},
+                                                {"DEER_URL", "https://deer.example"},
+                                                {"WXPUSHER_APP_TOKEN", "AT"},
+                                                {"WXPUSHER_TOPIC_IDS", "1;2"},
+                                                {"WXPUSHER_UIDS", "UID"},
+                                                {"WEBHOOK_URL", "https://hook.example/?k=v&a=b"},
+                                                {"WEBHOOK_METHOD", "PUT"},
+                                                {"WEBHOOK_CONTENT_TYPE", "text/plain"},
+                                                {"WEBHOOK_BODY", R"({"t":"$title"})"},
+                                                {"WEBHOOK_HEADERS", "A: b"}}));
 }
 
 TEST(ChannelSettingsTest, TheEnvironmentWinsAndAnnouncesTheNameOnly) {
-  ChannelSettings channels;
-  channels.PUSH_KEY = "sct-from-file";
-  channels.QYWX_KEY = "bot-from-file";
+  Settings settings;
+  ChannelSettings& channels = settings.channels;
+  channels["PUSH_KEY"] = "sct-from-file";
+  channels["QYWX_KEY"] = "bot-from-file";
   const std::map<std::string, std::string> variables = {{"PUSH_KEY", "sct-secret"}, {"QYWX_KEY", ""}};
   std::ostringstream out;
   std::istringstream in;
   console::Console console(out, in);
-  applyChannelEnvironment(channels, testkit::environmentOf(variables), console);
-  EXPECT_EQ(channels.PUSH_KEY, "sct-secret");
-  EXPECT_EQ(channels.QYWX_KEY, "bot-from-file");  // an empty variable is none
+  applyChannelEnvironment(settings, testkit::environmentOf(variables), console);
+  EXPECT_EQ(channels["PUSH_KEY"], "sct-secret");
+  EXPECT_EQ(channels["QYWX_KEY"], "bot-from-file");  // an empty variable is none
   EXPECT_EQ(out.str(), "已获取并使用Env环境 PUSH_KEY\n");
+}
+
+// The channels see their own settings, the first four's from [main] by the
+// names they are read under, and never the cookies or any other setting.
+TEST(ChannelSettingsTest, TheChannelsSeeTheirSettingsByKeyAndNothingElse) {
+  Settings settings;
+  settings.JD_COOKIE = "pt_key=AAJ;pt_pin=jd_a;";
+  settings.TG_PROXY_IP = "proxy.example";
+  settings.QYWX_ORIGIN = "https://wecom.example";
+  settings.BARK_URL = "https://bark.example";
+  settings.channels["NTFY_TOPIC"] = "topic";
+  const push::SettingLookup lookup = channelSettings(settings);
+  EXPECT_EQ(lookup("TG_PROXY_IP"), "proxy.example");
+  EXPECT_EQ(lookup("QYWX_ORIGIN"), "https://wecom.example");
+  EXPECT_EQ(lookup("BARK_URL"), "https://bark.example");
+  EXPECT_EQ(lookup("NTFY_TOPIC"), "topic");
+  for (const char* other : {"JD_COOKIE", "TG_PROXY_HOST", "openCardBean", "NOT_A_KEY"}) {
+    EXPECT_EQ(lookup(other), "") << other;
+  }
 }
 
 }  // namespace

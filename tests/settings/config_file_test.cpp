@@ -311,8 +311,8 @@ TEST_F(ConfigFileTest, TheSamplesChannelSectionsNameKeysTheProgramReads) {
   std::vector<std::string> notes;
   EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
   EXPECT_EQ(notes, std::vector<std::string>{});
-  EXPECT_EQ(settings_.channels.SMTP_SERVER, "smtp.example.com:465");
-  EXPECT_EQ(settings_.channels.NTFY_URL, "https://ntfy.sh");
+  EXPECT_EQ(settings_.channels["SMTP_SERVER"], "smtp.example.com:465");
+  EXPECT_EQ(settings_.channels["NTFY_URL"], "https://ntfy.sh");
 }
 
 }  // namespace

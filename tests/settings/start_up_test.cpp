@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/exit_request.h"
-#include "push/dispatch.h"
+#include "settings/channel_settings.h"
 #include "testkit/fake_clock.h"
 #include "testkit/temp_dir.h"
 
@@ -115,7 +115,7 @@ TEST_F(StartUpTest, TheEnvironmentStandsInForAMissingFile) {
   env_ = {{"JD_COOKIE", "pt_key=k;pt_pin=p;"}, {"openCardBean", "10"}, {"sleepNum", "0"}, {"BARK", "bk"}};
   const StartUp result = run();
   EXPECT_EQ(result.settings.openCardBean, 10);
-  EXPECT_EQ(push::notifyMode(result.settings), std::vector<std::string>{"bark"});
+  EXPECT_EQ(settings::notifyMode(result.settings), std::vector<std::string>{"bark"});
   EXPECT_NE(out_.str().find("参数配置有误，请检查MorvaneConfig.ini\nError: "), std::string::npos);
 }
 

@@ -28,24 +28,24 @@ class PushFixture : public RunFixture {
     settings_.TG_USER_ID = "42";
     settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
     settings_.BARK = "barkkey";
-    settings_.channels.PUSH_KEY = "sctkey";
-    settings_.channels.QYWX_KEY = "botkey";
-    settings_.channels.DD_BOT_TOKEN = "ddtoken";
-    settings_.channels.DD_BOT_SECRET = "SECddsecret";
-    settings_.channels.FSKEY = "fskey";
-    settings_.channels.FSSECRET = "fssecret";
-    settings_.channels.NTFY_TOPIC = "ntfytopic";
-    settings_.channels.NTFY_TOKEN = "tk_ntfytoken";
-    settings_.channels.GOTIFY_URL = pushes_.gotifyUrl();
-    settings_.channels.GOTIFY_TOKEN = "gotifytoken";
-    settings_.channels.DEER_KEY = "PDUdeerkey";
-    settings_.channels.WXPUSHER_APP_TOKEN = "AT_wxtoken";
-    settings_.channels.WXPUSHER_UIDS = "UID_wxuser";
-    settings_.channels.WEBHOOK_URL = pushes_.webhookUrl() + "?token=hooktoken";
-    settings_.channels.SMTP_SERVER = pushes_.smtpServer();
-    settings_.channels.SMTP_SSL = "true";
-    settings_.channels.SMTP_EMAIL = "sender@example.com";
-    settings_.channels.SMTP_PASSWORD = sandbox::SmtpServer::kPassword;
+    settings_.channels["PUSH_KEY"] = "sctkey";
+    settings_.channels["QYWX_KEY"] = "botkey";
+    settings_.channels["DD_BOT_TOKEN"] = "ddtoken";
+    settings_.channels["DD_BOT_SECRET"] = "SECddsecret";
+    settings_.channels["FSKEY"] = "fskey";
+    settings_.channels["FSSECRET"] = "fssecret";
+    settings_.channels["NTFY_TOPIC"] = "ntfytopic";
+    settings_.channels["NTFY_TOKEN"] = "tk_ntfytoken";
+    settings_.channels["GOTIFY_URL"] = pushes_.gotifyUrl();
+    settings_.channels["GOTIFY_TOKEN"] = "gotifytoken";
+    settings_.channels["DEER_KEY"] = "PDUdeerkey";
+    settings_.channels["WXPUSHER_APP_TOKEN"] = "AT_wxtoken";
+    settings_.channels["WXPUSHER_UIDS"] = "UID_wxuser";
+    settings_.channels["WEBHOOK_URL"] = pushes_.webhookUrl() + "?token=hooktoken";
+    settings_.channels["SMTP_SERVER"] = pushes_.smtpServer();
+    settings_.channels["SMTP_SSL"] = "true";
+    settings_.channels["SMTP_EMAIL"] = "sender@example.com";
+    settings_.channels["SMTP_PASSWORD"] = sandbox::SmtpServer::kPassword;
   }
 
   // The service of that MORVANE_<SERVICE>_URL at `address`, the others here.

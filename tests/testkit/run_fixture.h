@@ -15,6 +15,7 @@
 #include "push/channel_table.h"
 #include "push/dispatch.h"
 #include "run/run_context.h"
+#include "settings/channel_settings.h"
 #include "settings/run_values.h"
 #include "settings/settings.h"
 #include "testkit/fake_clock.h"
@@ -83,7 +84,8 @@ class RunParts {
   records::RecordFiles files_{settings_, values_, console_};
   push::ServiceAddresses pushServices_;
   net::CurlHttpClient mail_{trustTestAuthority()};
-  push::PushContext pushContext_{settings_, pushServices_, transport_, console_, clock_, &mail_};
+  push::SettingLookup pushSettings_ = settings::channelSettings(settings_);
+  push::PushContext pushContext_{pushSettings_, pushServices_, transport_, console_, clock_, &mail_};
   push::Pushes dispatch_{pushContext_, notifyMode_};
   run::MakerAddresses maker_;
   run::RunContext context_{settings_, values_, console_, clock_,    transport_,

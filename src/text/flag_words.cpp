@@ -1,4 +1,4 @@
-#include "settings/flag_words.h"
+#include "text/flag_words.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "text/ascii.h"
 
-namespace morvane::settings {
+namespace morvane::text {
 
 bool getBool(std::string_view text) {
   constexpr std::array<std::string_view, 4> kFalseWords = {"False", "no", "false", "No"};
@@ -20,4 +20,4 @@ std::optional<bool> readFlagWord(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace morvane::settings
+}  // namespace morvane::text

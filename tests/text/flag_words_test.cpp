@@ -1,8 +1,8 @@
-#include "settings/flag_words.h"
+#include "text/flag_words.h"
 
 #include <gtest/gtest.h>
 
-namespace morvane::settings {
+namespace morvane::text {
 namespace {
 
 TEST(FlagWordsTest, GetBoolKnowsFourFalseWordsExactly) {
@@ -19,4 +19,4 @@ TEST(FlagWordsTest, TheFileReaderTakesEightWordsInAnyCase) {
 }
 
 }  // namespace
-}  // namespace morvane::settings
+}  // namespace morvane::text

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace morvane::settings {
+namespace morvane::text {
 
 // "True", "yes", "true", "Yes" give true; "False", "no", "false", "No" give
 // false; any other text gives true (exact letter case: "NO" and "0" are true).
@@ -15,4 +15,4 @@ bool getBool(std::string_view text);
 // in any letter case; anything else is no flag.
 std::optional<bool> readFlagWord(std::string_view text);
 
-}  // namespace morvane::settings
+}  // namespace morvane::text
