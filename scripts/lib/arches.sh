@@ -1,0 +1,27 @@
+# The static programs' architectures and their facts, in one place; sourced
+# by scripts/libs, build-static, package and test-static. An architecture
+# is named as the program's file and its preset are ("x86_64", "aarch64",
+# "armv7"); its toolchain file, cmake/linux-<arch>.cmake, names the same
+# triplet and Debian architecture.
+# shellcheck shell=bash
+
+MORVANE_ARCHES=(x86_64 aarch64 armv7)
+
+# Debian's GNU triplet: the cross tools' prefix and the libraries' folder.
+declare -A ARCH_TRIPLET=([x86_64]=x86_64-linux-gnu [aarch64]=aarch64-linux-gnu [armv7]=arm-linux-gnueabihf)
+# Debian's name, for packages and .debs.
+declare -A ARCH_DEB=([x86_64]=amd64 [aarch64]=arm64 [armv7]=armhf)
+# The emulator that runs it on an x86-64 machine; none for x86-64 itself.
+declare -A ARCH_QEMU=([x86_64]="" [aarch64]=qemu-aarch64-static [armv7]=qemu-arm-static)
+# How `file` names its machine.
+declare -A ARCH_FILE=([x86_64]="x86-64" [aarch64]="ARM aarch64" [armv7]="ARM, EABI5")
+# Its name in tests/static/android-app-syscalls/.
+declare -A ARCH_SYSCALLS=([x86_64]=x86_64 [aarch64]=arm64 [armv7]=arm)
+
+# The architecture of a Debian name (arm64 -> aarch64), or nothing.
+arch_of_deb() {
+  local arch
+  for arch in "${MORVANE_ARCHES[@]}"; do
+    [ "${ARCH_DEB[$arch]}" != "$1" ] || echo "$arch"
+  done
+}
