@@ -41,7 +41,7 @@ TEST_F(BotsTest, ServerChanAndTheWeComBotSendTheirWire) {
   }
 }
 
-TEST_F(BotsTest, RefusalsAndMissingKeysAreSaid) {
+TEST_F(BotsTest, RefusalsAreSaid) {
   settings_.channels["PUSH_KEY"] = "sctkey";
   settings_.channels["QYWX_KEY"] = "botkey";
   pushes_.serverchanAnswer = R"({"code":40001,"message":"bad sctkey"})";

@@ -99,6 +99,20 @@ TEST_F(EmailTest, ASilentServerOnAPortChosenForStartTlsGetsAHint) {
   }
 }
 
+// E-mail is in notify_mode by its server; without the login it says which
+// setting is missing and sends nothing.
+TEST_F(EmailTest, AMissingLoginIsNamed) {
+  for (const char* missing : {"SMTP_EMAIL", "SMTP_PASSWORD"}) {
+    out_.str("");
+    settings_.channels = {};
+    configureEveryChannel();
+    settings_.channels.erase(missing);
+    EXPECT_FALSE(sendThrough("email", "T", "C"));
+    EXPECT_EQ(printed(), std::string("\n\n邮件的 ") + missing + " 未设置!!\n取消推送\n");
+  }
+  EXPECT_TRUE(pushes_.mail().mails().empty());
+}
+
 TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
   struct Case {
     void (*change)(settings::ChannelSettings&);

@@ -104,6 +104,16 @@ TEST_F(SelfHostedTest, BadSettingsAndRefusalsAreSaid) {
   expectNoSecretPrinted();
 }
 
+// Gotify is in notify_mode by its address; without its token it says so
+// and sends nothing.
+TEST_F(SelfHostedTest, GotifyWithoutItsTokenSaysSo) {
+  configureEveryChannel();
+  settings_.channels.erase("GOTIFY_TOKEN");
+  EXPECT_FALSE(sendThrough("gotify", "T", "C"));
+  EXPECT_EQ(printed(), "\n\nGotify 的 GOTIFY_TOKEN 未设置!!\n取消推送\n");
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+}
+
 // A setting that goes into a header and holds a line break (or any control
 // character) would add header lines of its own: it is refused by its name,
 // without its value, and nothing is sent.

@@ -57,7 +57,7 @@ TEST_F(SignedBotsTest, EachBotSendsItsWireSignedWhenASecretIsSet) {
   }
 }
 
-TEST_F(SignedBotsTest, RefusalsAndMissingTokensAreSaid) {
+TEST_F(SignedBotsTest, RefusalsAreSaid) {
   configureEveryChannel();
   pushes_.dingtalkAnswer = R"({"errcode":310000,"errmsg":"sign not match"})";
   pushes_.feishuAnswer = R"({"StatusCode":19021,"msg":"sign match fail"})";
