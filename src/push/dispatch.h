@@ -17,10 +17,8 @@
 
 namespace morvane::push {
 
-// notify_mode: the channels whose settings are present, in dispatch order;
-// each one of "pushplus", "telegram_bot", "wecom_app", "bark", then the
-// later channels: "serverchan", "wecom_bot", "dingtalk_bot", "feishu_bot",
-// "ntfy", "gotify", "pushdeer", "wxpusher", "webhook", "email".
+// notify_mode: the names of the channels whose settings are present, in
+// the order of the channel table (channel_table.h).
 std::vector<std::string> notifyMode(const SettingLookup& settings);
 
 // One message through one channel, as dispatch sends each part: the blank
