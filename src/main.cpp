@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
       notifyMode = settings::notifyMode(channels);
       pushSettings = settings::channelSettings(channels);
-      push::Pushes pushesToCheck(push::PushContext{pushSettings, pushServices, http, console, clock, &http},
-                                 notifyMode);
+      push::Pushes pushesToCheck(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
       sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
     files.emplace(startUp->settings, startUp->values, console);
     notifyMode = settings::notifyMode(startUp->settings);
     pushSettings = settings::channelSettings(startUp->settings);
-    pushes.emplace(push::PushContext{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
+    pushes.emplace(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
     platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
     context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
                                     *files, *pushes, maker});

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,8 +29,6 @@ struct ServiceBase {
   std::string_view setting;
 };
 
-class ServiceAddresses;
-
 // One channel's own settings, by key: the keys its row names, and no other.
 class ChannelValues {
  public:
@@ -43,24 +40,19 @@ class ChannelValues {
   std::map<std::string, std::string, std::less<>> values_;
 };
 
-// Every setting of the channels by its key ("" when unset), as the settings
-// give them; dispatch hands each channel only its own.
-using SettingLookup = std::function<std::string(std::string_view key)>;
-
-// What a channel needs: its settings (tokens and keys), the transports, the
-// console for its outcome and the clock that dates a signature or a mail.
+// What a channel is given for one message: its own settings and service,
+// the transports, the console for its outcome and the clock that dates a
+// signature or a mail. Nothing of the other channels' settings, nor of the
+// accounts.
 struct PushContext {
-  const SettingLookup& settings;
-  const ServiceAddresses& services;
+  // The channel's own settings (the keys its row names) and its service
+  // (its row's address, or the one its MORVANE_<SERVICE>_URL names).
+  ChannelValues values;
+  ServiceBase service;
   net::HttpClient& http;
   console::Console& console;
-  console::Clock& clock;            // dates signatures and mails; dispatch waits on it
+  console::Clock& clock;
   net::MailClient* mail = nullptr;  // none: e-mail cannot be sent
-  // The sending channel's own settings and its service (its row's address,
-  // or the one its MORVANE_<SERVICE>_URL names); set by dispatch for each
-  // message.
-  ChannelValues values = {};
-  ServiceBase service = {};
 };
 
 // One message as a channel sends it.

@@ -53,12 +53,14 @@ ChannelValues valuesOf(const Channel& channel, const SettingLookup& settings) {
   return values;
 }
 
-// `context` for that channel: its own settings and its service's address.
-PushContext contextFor(const Channel& channel, const PushContext& context) {
-  PushContext forChannel = context;
-  forChannel.values = valuesOf(channel, context.settings);
-  forChannel.service = context.services.of(channel.service);
-  return forChannel;
+// What that channel is given: its own settings and its service's address.
+PushContext contextFor(const Channel& channel, const PushWorld& world) {
+  return {valuesOf(channel, world.settings),
+          world.services.of(channel.service),
+          world.http,
+          world.console,
+          world.clock,
+          world.mail};
 }
 
 }  // namespace
@@ -71,19 +73,18 @@ std::vector<std::string> notifyMode(const SettingLookup& settings) {
   return mode;
 }
 
-Limit limitFor(const Channel& channel, const PushContext& context, const std::string& title) {
-  return channel.limit(contextFor(channel, context), title);
+Limit limitFor(const Channel& channel, const PushWorld& world, const std::string& title) {
+  return channel.limit(contextFor(channel, world), title);
 }
 
-Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
-                 const std::string& content) {
-  if (channel.blankLineFirst) context.console.print("\n");
+Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content) {
+  if (channel.blankLineFirst) world.console.print("\n");
   const std::string text = withTitle(title, content);
-  return channel.send(contextFor(channel, context), {title, content, text});
+  return channel.send(contextFor(channel, world), {title, content, text});
 }
 
-Pushes::Pushes(const PushContext& context, const std::vector<std::string>& notifyMode)
-    : context_(context), notifyMode_(notifyMode) {}
+Pushes::Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode)
+    : world_(world), notifyMode_(notifyMode) {}
 
 std::vector<PushOutcome> Pushes::send(const std::string& title, const std::string& content) {
   return deliver(title, content + "\n\n" + footer_);
@@ -98,10 +99,10 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
   for (const std::string& name : notifyMode_) {
     const Channel* channel = channelNamed(name);
     if (channel == nullptr) continue;
-    const Pace pace = channel->pace(valuesOf(*channel, context_.settings));
-    turns.push_back({channel, &pacerFor(channel->name, pace), partsFor(limitFor(*channel, context_, title), content)});
+    const Pace pace = channel->pace(valuesOf(*channel, world_.settings));
+    turns.push_back({channel, &pacerFor(channel->name, pace), partsFor(limitFor(*channel, world_, title), content)});
   }
-  console::Clock& clock = context_.clock;
+  console::Clock& clock = world_.clock;
   // Every part is sent, in order, even after one failed. Each channel keeps
   // its own pace: the next message goes to the channel that may send
   // soonest (the first in notify_mode among those that may send now), so
@@ -123,10 +124,9 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
     if (wait > 0) {
       if (turn->waited + wait > kMaxWaitSeconds) {
         const std::size_t left = turn->parts.size() - turn->next;
-        context_.console.print(std::string(turn->channel->label) + "：为避开服务的频率限制还需等待，本次推送已等待 " +
-                               std::to_string(static_cast<long long>(turn->waited)) + " 秒，不再等待：" +
-                               std::to_string(turn->parts.size()) + " 部分中有 " + std::to_string(left) +
-                               " 部分未发送");
+        world_.console.print(std::string(turn->channel->label) + "：为避开服务的频率限制还需等待，本次推送已等待 " +
+                             std::to_string(static_cast<long long>(turn->waited)) + " 秒，不再等待：" +
+                             std::to_string(turn->parts.size()) + " 部分中有 " + std::to_string(left) + " 部分未发送");
         turn->sent = false;
         turn->next = turn->parts.size();
         continue;
@@ -134,7 +134,7 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       clock.sleep(wait);
       turn->waited += wait;
     }
-    const Delivery delivery = sendOne(*turn->channel, context_, title, turn->parts[turn->next]);
+    const Delivery delivery = sendOne(*turn->channel, world_, title, turn->parts[turn->next]);
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
     if (delivery.tooFast && !turn->retried) {
@@ -143,12 +143,12 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       const double after = delivery.retryAfter.value_or(std::max(turn->pacer->pace().interval, 1.0));
       turn->retried = true;
       turn->pacer->holdUntil(answered + console::waitDuration(after));
-      context_.console.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
+      world_.console.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
       continue;
     }
     if (!delivery.sent) {
       turn->sent = false;
-      if (turn->parts.size() > 1) context_.console.print(partName(*turn) + "：未送达");
+      if (turn->parts.size() > 1) world_.console.print(partName(*turn) + "：未送达");
     }
     turn->retried = false;
     ++turn->next;

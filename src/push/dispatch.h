@@ -14,8 +14,24 @@
 
 #include "push/channel.h"
 #include "push/pacing.h"
+#include "push/push_services.h"
 
 namespace morvane::push {
+
+// Every setting of the channels by its key ("" when unset), as the settings
+// give them; dispatch hands each channel only its own.
+using SettingLookup = std::function<std::string(std::string_view key)>;
+
+// What dispatch is given: every channel's settings, the services'
+// addresses, the transports, the console and the clock it waits on.
+struct PushWorld {
+  const SettingLookup& settings;
+  const ServiceAddresses& services;
+  net::HttpClient& http;
+  console::Console& console;
+  console::Clock& clock;
+  net::MailClient* mail = nullptr;  // none: e-mail cannot be sent
+};
 
 // notify_mode: the names of the channels whose settings are present, in
 // the order of the channel table (channel_table.h).
@@ -24,11 +40,10 @@ std::vector<std::string> notifyMode(const SettingLookup& settings);
 // One message through one channel, as dispatch sends each part: the blank
 // line before the channel's start line, the title joined to the content,
 // and the channel's service.
-Delivery sendOne(const Channel& channel, const PushContext& context, const std::string& title,
-                 const std::string& content);
+Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content);
 
 // The channel's limit for a push with that title, as dispatch splits it.
-Limit limitFor(const Channel& channel, const PushContext& context, const std::string& title);
+Limit limitFor(const Channel& channel, const PushWorld& world, const std::string& title);
 
 // What one channel made of a push.
 struct PushOutcome {
@@ -39,7 +54,7 @@ struct PushOutcome {
 class Pushes {
  public:
   // `notifyMode` is read at every send.
-  Pushes(const PushContext& context, const std::vector<std::string>& notifyMode);
+  Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode);
 
   // The footer from the maker's notice; set on the main thread before any
   // worker starts.
@@ -59,7 +74,7 @@ class Pushes {
  private:
   Pacer& pacerFor(std::string_view name, Pace pace);
 
-  PushContext context_;
+  PushWorld world_;
   const std::vector<std::string>& notifyMode_;
   std::string footer_;
   std::map<std::string, Pacer, std::less<>> pacers_;  // one per channel, for the whole run

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "push/channel.h"
+#include "push/dispatch.h"
 #include "settings/ini_reader.h"
 #include "settings/settings.h"
 #include "sys/environment.h"
