@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 #include <vector>
 
 #include "text/base64.h"
@@ -304,6 +306,41 @@ std::map<std::string, std::string> SandboxPushServices::environment() const {
     variables[std::string(channel->service.variable)] = server_.baseUrl() + (channel->name == "ntfy" ? "/ntfy" : "");
   }
   return variables;
+}
+
+std::string SandboxPushServices::channelSections() const {
+  // By key; a key the sandbox needs no value for is left out.
+  const std::map<std::string_view, std::string> made = {
+      {"PUSH_KEY", "SCTdemo-sendkey"},
+      {"QYWX_KEY", "demo-wecom-bot-key"},
+      {"DD_BOT_TOKEN", "demo-dingtalk-token"},
+      {"DD_BOT_SECRET", "SECdemo-dingtalk-secret"},
+      {"FSKEY", "demo-feishu-key"},
+      {"FSSECRET", "demo-feishu-secret"},
+      {"NTFY_TOPIC", "demo-topic"},
+      {"GOTIFY_URL", gotifyUrl()},
+      {"GOTIFY_TOKEN", "demo-gotify-token"},
+      {"DEER_KEY", "PDUdemo-key"},
+      {"WXPUSHER_APP_TOKEN", "AT_demo-app-token"},
+      {"WXPUSHER_UIDS", "UID_demo"},
+      {"WEBHOOK_URL", webhookUrl()},
+      {"SMTP_SERVER", smtpServer()},
+      {"SMTP_SSL", "true"},
+      {"SMTP_EMAIL", "demo@example.com"},
+      {"SMTP_PASSWORD", SmtpServer::kPassword},
+      {"SMTP_NAME", "Morvane 演示"},
+  };
+  std::string sections;
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") continue;
+    sections += "[" + std::string(channel->section) + "]\n";
+    for (const std::string_view key : channel->keys) {
+      if (const auto value = made.find(key); !key.empty() && value != made.end()) {
+        sections += std::string(key) + " = " + value->second + "\n";
+      }
+    }
+  }
+  return sections;
 }
 
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {

@@ -39,6 +39,11 @@ class SandboxPushServices {
   // The mail server (TLS from the start): SMTP_SERVER, with any SMTP_EMAIL
   // and SmtpServer::kPassword.
   std::string smtpServer() const { return mail_.hostPort(); }
+  // A run's settings for every channel with a section of its own
+  // ("[serverchan]" … "[smtp]", in the channel table's order), made up so
+  // that each is set and the sandbox accepts it: its own servers'
+  // addresses, the mail server's password, made-up tokens.
+  std::string channelSections() const;
   SmtpServer& mail() { return mail_; }
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);

@@ -8,15 +8,16 @@
 sandbox_pid=""
 
 # sandbox_start DIR [ARGUMENT...]: the sandbox, one at a time; its
-# environment in DIR/env, its output in DIR/sandbox.log, its process id in
-# $sandbox_pid_file (DIR/pid unless set).
+# environment in DIR/env, its channels' sections in DIR/channels.ini, its
+# output in DIR/sandbox.log, its process id in $sandbox_pid_file (DIR/pid
+# unless set).
 sandbox_start() {
   local dir="$1"
   shift
   sandbox_stop
   mkdir -p "$dir"
   rm -f "$dir/env"
-  "$sandbox" --env-file "$dir/env" "$@" >"$dir/sandbox.log" 2>&1 9>&- &
+  "$sandbox" --env-file "$dir/env" --channels "$dir/channels.ini" "$@" >"$dir/sandbox.log" 2>&1 9>&- &
   sandbox_pid=$!
   echo "$sandbox_pid" >"${sandbox_pid_file:-$dir/pid}"
   for _ in $(seq 100); do
@@ -45,7 +46,8 @@ sandbox_value() { (. "$1/env" && printenv "$2"); }
 # a run against the sandbox of DIR, mode 600 (they hold its accounts'
 # cookies): the seventeen keys of [main], with made-up tokens that the
 # sandbox accepts, each KEY=VALUE replacing one; then, with +smtp, the
-# sandbox's mail server, or with +channels every later channel.
+# sandbox's mail server, or with +channels every later channel (as the
+# sandbox wrote them).
 sandbox_config() {
   local file="$1" dir="$2" argument sections=""
   shift 2
@@ -69,44 +71,10 @@ sandbox_config() {
       TG_USER_ID PUSH_PLUS_TOKEN TG_PROXY_IP TG_PROXY_PORT TG_API_HOST QYWX_AM Concurrent BARK; do
       printf "%s =%s\n" "$key" "${main[$key]:+ ${main[$key]}}"
     done
-    if [ "$sections" = channels ]; then
-      cat <<INI
-
-[serverchan]
-PUSH_KEY = SCTdemo-sendkey
-[wecom_bot]
-QYWX_KEY = demo-wecom-bot-key
-[dingtalk]
-DD_BOT_TOKEN = demo-dingtalk-token
-DD_BOT_SECRET = SECdemo-dingtalk-secret
-[feishu]
-FSKEY = demo-feishu-key
-FSSECRET = demo-feishu-secret
-[ntfy]
-NTFY_TOPIC = demo-topic
-[gotify]
-GOTIFY_URL = $(sandbox_value "$dir" MORVANE_SANDBOX_GOTIFY_URL)
-GOTIFY_TOKEN = demo-gotify-token
-[pushdeer]
-DEER_KEY = PDUdemo-key
-[wxpusher]
-WXPUSHER_APP_TOKEN = AT_demo-app-token
-WXPUSHER_UIDS = UID_demo
-[webhook]
-WEBHOOK_URL = $(sandbox_value "$dir" MORVANE_SANDBOX_WEBHOOK_URL)
-INI
-    fi
-    if [ -n "$sections" ]; then
-      cat <<INI
-
-[smtp]
-SMTP_SERVER = $(sandbox_value "$dir" MORVANE_SANDBOX_SMTP_SERVER)
-SMTP_SSL = true
-SMTP_EMAIL = demo@example.com
-SMTP_PASSWORD = $(sandbox_value "$dir" MORVANE_SANDBOX_SMTP_PASSWORD)
-INI
-      [ "$sections" != channels ] || echo "SMTP_NAME = Morvane 演示"
-    fi
+    case "$sections" in
+      channels) echo && cat "$dir/channels.ini" ;;
+      smtp) echo && sed -n '/^\[smtp\]$/,/^\[/{/^\[smtp\]$/p;/^\[/!p}' "$dir/channels.ini" ;;
+    esac
   ) >"$file"
   chmod 600 "$file"
 }

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "net/curl_http_client.h"
+#include "push/channel_table.h"
+#include "settings/channel_settings.h"
+#include "settings/ini_reader.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
 #include "testkit/test_world.h"
@@ -85,6 +88,33 @@ TEST(SandboxProgramTest, ServesTheDemoWorldUntilASignalAndLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(env.at("SSL_CERT_FILE")).parent_path()));
     const char* name = signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM";
     EXPECT_NE(sandbox.output().find(std::string("stopped (") + name + ")"), std::string::npos);
+  }
+}
+
+// The demo sets every channel beyond [main] from these sections: each one
+// is there, read by the program without a note, and configured.
+TEST(SandboxProgramTest, WritesEveryLaterChannelsSectionSoThatEachIsConfigured) {
+  testkit::TempDir dir;
+  testkit::Process sandbox(MORVANE_SANDBOX_BINARY, dir.path().string(), {},
+                           {"--env-file", "env", "--channels", "channels.ini"});
+  ASSERT_TRUE(sandbox.waitForOutput("# serving until SIGINT, SIGTERM or SIGHUP\n", 20s)) << sandbox.output();
+  const settings::IniReading reading = settings::parseIni(dir.read("channels.ini"));
+  ::kill(sandbox.pid(), SIGTERM);
+  EXPECT_EQ(sandbox.waitForExit(10s), 0) << sandbox.output();
+  ASSERT_TRUE(reading.document) << reading.error;
+
+  settings::Settings read;
+  std::vector<std::string> notes;
+  settings::readChannelSections(*reading.document, read, notes);
+  EXPECT_TRUE(notes.empty()) << notes.front();
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") continue;
+    EXPECT_TRUE(reading.document->hasSection(channel->section)) << channel->section;
+    push::ChannelValues values;
+    for (const std::string_view key : channel->keys) {
+      if (const auto value = reading.document->value(channel->section, key)) values.set(key, *value);
+    }
+    EXPECT_TRUE(channel->configured(values)) << channel->name;
   }
 }
 
