@@ -51,12 +51,16 @@ sandbox_value() { (. "$1/env" && printenv "$2"); }
 sandbox_config() {
   local file="$1" dir="$2" argument sections=""
   shift 2
-  local -A main=(
-    [JD_COOKIE]="$(sandbox_value "$dir" MORVANE_SANDBOX_COOKIES)" [openCardBean]=10 [sleepNum]=0 [record]=true
-    [onlyRecord]=false [memory]=true [printlog]=false [isRemoteSid]=false [TG_BOT_TOKEN]=123456:demo-bot-token
-    [TG_USER_ID]=10001 [PUSH_PLUS_TOKEN]=demo-pushplus-token [TG_PROXY_IP]="" [TG_PROXY_PORT]="" [TG_API_HOST]=""
-    [QYWX_AM]=demo-corp,demo-secret,@all,1000002 [Concurrent]=false [BARK]=demo-bark-key
-  )
+  local -a keys=()
+  local -A main=()
+  # The keys in the order of the sample configuration, with their values.
+  for argument in "JD_COOKIE=$(sandbox_value "$dir" MORVANE_SANDBOX_COOKIES)" openCardBean=10 sleepNum=0 record=true \
+    onlyRecord=false memory=true printlog=false isRemoteSid=false TG_BOT_TOKEN=123456:demo-bot-token \
+    TG_USER_ID=10001 PUSH_PLUS_TOKEN=demo-pushplus-token TG_PROXY_IP= TG_PROXY_PORT= TG_API_HOST= \
+    QYWX_AM=demo-corp,demo-secret,@all,1000002 Concurrent=false BARK=demo-bark-key; do
+    keys+=("${argument%%=*}")
+    main[${argument%%=*}]="${argument#*=}"
+  done
   for argument in "$@"; do
     case "$argument" in
       +smtp | +channels) sections="${argument#+}" ;;
@@ -66,11 +70,7 @@ sandbox_config() {
   (
     umask 077
     echo "[main]"
-    # In the order of the sample configuration.
-    for key in JD_COOKIE openCardBean sleepNum record onlyRecord memory printlog isRemoteSid TG_BOT_TOKEN \
-      TG_USER_ID PUSH_PLUS_TOKEN TG_PROXY_IP TG_PROXY_PORT TG_API_HOST QYWX_AM Concurrent BARK; do
-      printf "%s =%s\n" "$key" "${main[$key]:+ ${main[$key]}}"
-    done
+    for key in "${keys[@]}"; do printf "%s =%s\n" "$key" "${main[$key]:+ ${main[$key]}}"; done
     case "$sections" in
       channels) echo && cat "$dir/channels.ini" ;;
       smtp) echo && sed -n '/^\[smtp\]$/,/^\[/{/^\[smtp\]$/p;/^\[/!p}' "$dir/channels.ini" ;;
