@@ -85,7 +85,7 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 ## 更新记录
 
 - )" + version +
-         R"(：双线程遍历，多账号并发模式，进度记忆，十四种推送渠道。
+         "：双线程遍历，多账号并发模式，进度记忆，" + std::to_string(push::channels().size()) + R"( 种推送渠道。
 
 @Version: )" +
          version + "\n";

@@ -1,5 +1,5 @@
-// The real program with every push channel set up: the notice is shown, the
-// expired account and the final report reach all four channels in order,
+// The real program with the four channels of [main] set up: the notice is
+// shown, the expired account and the final report reach all four in order,
 // Telegram through a real HTTP proxy, each with the notice's footer.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(PushRunTest, ExpiredAccountsAndTheReportReachEveryChannel) {
+TEST(PushRunTest, ExpiredAccountsAndTheReportReachTheFourChannelsOfMain) {
   if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
   testkit::TempDir app;
   testkit::TestPlatform platform;

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "push/channel_table.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::records {
@@ -79,11 +80,24 @@ TEST_F(RecordFilesTest, AppendsFromManyThreadsNeverMix) {
   EXPECT_EQ(entries, 400u);
 }
 
-TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersion) {
+TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersionAndNamesEveryChannel) {
   saveUsageText(files_, values_.version);
   const std::string text = dir_.read("Readme.md");
   EXPECT_EQ(text.rfind("# Morvane", 0), 0u);
   EXPECT_NE(text.find(std::string("@Version: ") + settings::kVersion), std::string::npos);
+  EXPECT_NE(text.find("，14 种推送渠道。"), std::string::npos);
+  // The four of [main] by their first keys in its table, the others in the
+  // list of channels set in sections of their own.
+  const std::size_t listed = text.find("其余推送渠道（");
+  ASSERT_NE(listed, std::string::npos);
+  const std::string later = text.substr(listed, text.find('\n', listed) - listed);
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") {
+      EXPECT_NE(text.find("\n| " + std::string(channel->keys[0]) + " "), std::string::npos) << channel->name;
+    } else {
+      EXPECT_NE(later.find(channel->label), std::string::npos) << channel->name;
+    }
+  }
 }
 
 }  // namespace
