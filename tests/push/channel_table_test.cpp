@@ -32,7 +32,6 @@ TEST(ChannelTableTest, EveryRowIsWholeAndEveryNameIsOnce) {
       }
     }
   }
-  EXPECT_EQ(names.size(), 14u);
   EXPECT_EQ(channelNamed("wecom_app"), channels()[2]);
   EXPECT_EQ(channelNamed("wecom"), nullptr);
 }

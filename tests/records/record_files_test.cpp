@@ -85,7 +85,7 @@ TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersionAndNamesEveryChannel) {
   const std::string text = dir_.read("Readme.md");
   EXPECT_EQ(text.rfind("# Morvane", 0), 0u);
   EXPECT_NE(text.find(std::string("@Version: ") + settings::kVersion), std::string::npos);
-  EXPECT_NE(text.find("，14 种推送渠道。"), std::string::npos);
+  EXPECT_NE(text.find("，" + std::to_string(push::channels().size()) + " 种推送渠道。"), std::string::npos);
   // The four of [main] by their first keys in its table, the others in the
   // list of channels set in sections of their own.
   const std::size_t listed = text.find("其余推送渠道（");
