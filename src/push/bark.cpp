@@ -1,4 +1,4 @@
-// Bark: the design's fourth channel, the whole message in the address.
+// Bark: the fourth channel of [main], the whole message in the address.
 #include "push/channel_kit.h"
 #include "push/push_services.h"
 #include "text/json.h"

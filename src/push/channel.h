@@ -95,7 +95,7 @@ inline constexpr std::size_t kAddressBytes = 6000;
 struct Channel {
   std::string_view name;   // in notify_mode
   std::string_view label;  // the name people know it by
-  // Its section in MorvaneConfig.ini ("main" for the design's four) and its
+  // Its section in MorvaneConfig.ini ("main" for the first four) and its
   // keys there, which are also the environment's names for them (the four's
   // are read with the other keys of [main]).
   std::string_view section;
@@ -111,7 +111,7 @@ struct Channel {
   // for the time a request takes to arrive.
   Pace (*pace)(const ChannelValues&);
   Delivery (*send)(const PushContext&, const Message&);
-  // Its start line follows a blank line (the design's WeCom application
+  // Its start line follows a blank line (the WeCom application
   // prints none).
   bool blankLineFirst = true;
 };

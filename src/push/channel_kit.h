@@ -46,7 +46,7 @@ bool headerSettingUsable(const PushContext& context, std::string_view setting, s
 // transport's error, or the answer's status with the service's own message
 // (the text member at `messageMember`, shortened and made printable).
 std::string failureReason(const net::HttpResult& result, std::string_view messageMember);
-// "<channel> 推送失败：<reason>", after a failure of a design's channel.
+// "<channel> 推送失败：<reason>", after a failure of one of the four channels of [main].
 void sayWhyItFailed(const PushContext& context, std::string_view channel, const std::string& reason);
 
 // A refused message as a delivery, from its answer's status and its body

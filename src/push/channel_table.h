@@ -1,5 +1,5 @@
 // The push channels, one row each, in the order of notify_mode: PushPlus,
-// Telegram, the WeCom application and Bark (the design's four), then
+// Telegram, the WeCom application and Bark (the four of [main]), then
 // ServerChan, the WeCom group bot, DingTalk, Feishu, ntfy, Gotify, PushDeer,
 // WxPusher, the webhook and e-mail. Settings, notify_mode, dispatch, the
 // test push, the services' addresses and the sandbox walk this table.

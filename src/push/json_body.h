@@ -1,7 +1,7 @@
 // JSON bodies as the push services are sent them: one line, ", " between
-// members, ": " after keys; every non-ASCII character as a \u escape (the
-// design's format), or as UTF-8 where a service limits the body and takes
-// UTF-8 JSON, so that the same text costs a third as much. A byte that is
+// members, ": " after keys; every non-ASCII character as a \u escape (as
+// the four channels of [main] send it), or as UTF-8 where a service limits
+// the body and takes UTF-8 JSON, so that the same text costs a third as much. A byte that is
 // not UTF-8 goes as U+FFFD.
 #pragma once
 

@@ -1,4 +1,4 @@
-// PushPlus: the design's first channel, a token and a JSON message.
+// PushPlus: the first channel of notify_mode, a token and a JSON message.
 #include "push/channel_kit.h"
 #include "push/json_body.h"
 #include "push/push_services.h"

@@ -1,4 +1,4 @@
-// Telegram: the design's second channel, a bot's message to a chat, maybe
+// Telegram: the second channel of notify_mode, a bot's message to a chat, maybe
 // through the user's proxy or Bot API server.
 #include "push/channel_kit.h"
 #include "push/json_body.h"

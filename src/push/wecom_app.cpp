@@ -1,4 +1,4 @@
-// The WeCom (Enterprise WeChat) application: the design's third channel, a
+// The WeCom (Enterprise WeChat) application: the third channel of notify_mode, a
 // text message or an article card to the members QYWX_AM names.
 #include <algorithm>
 #include <vector>

@@ -36,7 +36,7 @@ TEST_F(TelegramTest, TelegramOutcomes) {
     std::string answer;
     const char* line;
   };
-  // The design's line, then one that names the channel and why.
+  // The channel's own line, then one that names the channel and why.
   const Case cases[] = {{R"({"ok":false,"description":"Forbidden: bot was blocked by the user"})",
                          "推送失败！\nTelegram 推送失败：HTTP 200，Forbidden: bot was blocked by the user"},
                         {"<html>bad gateway</html>", "推送失败！\nTelegram 推送失败：HTTP 200"},
