@@ -1,8 +1,8 @@
 // JSON bodies as the push services are sent them: one line, ", " between
 // members, ": " after keys; every non-ASCII character as a \u escape (as
 // the four channels of [main] send it), or as UTF-8 where a service limits
-// the body and takes UTF-8 JSON, so that the same text costs a third as much. A byte that is
-// not UTF-8 goes as U+FFFD.
+// the body and takes UTF-8 JSON, so that the same text costs a third as
+// much. A byte that is not UTF-8 goes as U+FFFD.
 #pragma once
 
 #include <string>

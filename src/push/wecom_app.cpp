@@ -1,5 +1,6 @@
-// The WeCom (Enterprise WeChat) application: the third channel of notify_mode, a
-// text message or an article card to the members QYWX_AM names.
+// The WeCom (Enterprise WeChat) application: the third channel of
+// notify_mode, a text message or an article card to the members QYWX_AM
+// names.
 #include <algorithm>
 #include <vector>
 
