@@ -335,7 +335,7 @@ std::string SandboxPushServices::channelSections() const {
     if (channel->section == "main") continue;
     sections += "[" + std::string(channel->section) + "]\n";
     for (const std::string_view key : channel->keys) {
-      if (const auto value = made.find(key); !key.empty() && value != made.end()) {
+      if (const auto value = made.find(key); value != made.end()) {
         sections += std::string(key) + " = " + value->second + "\n";
       }
     }

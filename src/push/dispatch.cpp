@@ -23,9 +23,11 @@ double secondsOf(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-// One channel's share of a push: its parts in order, and how far it got.
+// One channel's share of a push: what it is given, its parts in order, and
+// how far it got.
 struct Turn {
   const Channel* channel;
+  PushContext context;
   Pacer* pacer;
   std::vector<std::string> parts;
   std::size_t next = 0;
@@ -63,6 +65,14 @@ PushContext contextFor(const Channel& channel, const PushWorld& world) {
           world.mail};
 }
 
+// One message through a channel with what it is given.
+Delivery sendWith(const Channel& channel, const PushContext& context, const std::string& title,
+                  const std::string& content) {
+  if (channel.blankLineFirst) context.console.print("\n");
+  const std::string text = withTitle(title, content);
+  return channel.send(context, {title, content, text});
+}
+
 }  // namespace
 
 std::vector<std::string> notifyMode(const SettingLookup& settings) {
@@ -78,9 +88,7 @@ Limit limitFor(const Channel& channel, const PushWorld& world, const std::string
 }
 
 Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content) {
-  if (channel.blankLineFirst) world.console.print("\n");
-  const std::string text = withTitle(title, content);
-  return channel.send(contextFor(channel, world), {title, content, text});
+  return sendWith(channel, contextFor(channel, world), title, content);
 }
 
 Pushes::Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode)
@@ -99,8 +107,10 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
   for (const std::string& name : notifyMode_) {
     const Channel* channel = channelNamed(name);
     if (channel == nullptr) continue;
-    const Pace pace = channel->pace(valuesOf(*channel, world_.settings));
-    turns.push_back({channel, &pacerFor(channel->name, pace), partsFor(limitFor(*channel, world_, title), content)});
+    PushContext context = contextFor(*channel, world_);
+    Pacer* pacer = &pacerFor(channel->name, channel->pace(context.values));
+    std::vector<std::string> parts = partsFor(channel->limit(context, title), content);
+    turns.push_back({channel, std::move(context), pacer, std::move(parts)});
   }
   console::Clock& clock = world_.clock;
   // Every part is sent, in order, even after one failed. Each channel keeps
@@ -134,7 +144,7 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       clock.sleep(wait);
       turn->waited += wait;
     }
-    const Delivery delivery = sendOne(*turn->channel, world_, title, turn->parts[turn->next]);
+    const Delivery delivery = sendWith(*turn->channel, turn->context, title, turn->parts[turn->next]);
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
     if (delivery.tooFast && !turn->retried) {
