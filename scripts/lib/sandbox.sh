@@ -42,12 +42,12 @@ sandbox_stop() {
 # sandbox_value DIR NAME: a variable of the sandbox's environment file.
 sandbox_value() { (. "$1/env" && printenv "$2"); }
 
-# sandbox_config FILE DIR [KEY=VALUE...] [+smtp|+channels]: the settings of
-# a run against the sandbox of DIR, mode 600 (they hold its accounts'
+# sandbox_config FILE DIR [KEY=VALUE...] [+SECTION|+channels]: the settings
+# of a run against the sandbox of DIR, mode 600 (they hold its accounts'
 # cookies): the seventeen keys of [main], with made-up tokens that the
-# sandbox accepts, each KEY=VALUE replacing one; then, with +smtp, the
-# sandbox's mail server, or with +channels every later channel (as the
-# sandbox wrote them).
+# sandbox accepts, each KEY=VALUE replacing one; then the later channel of
+# that section (+smtp: the sandbox's mail server), or every later channel,
+# as the sandbox wrote them.
 sandbox_config() {
   local file="$1" dir="$2" argument sections=""
   shift 2
@@ -63,18 +63,23 @@ sandbox_config() {
   done
   for argument in "$@"; do
     case "$argument" in
-      +smtp | +channels) sections="${argument#+}" ;;
+      +*) sections="${argument#+}" ;;
       *=*) main[${argument%%=*}]="${argument#*=}" ;;
     esac
   done
+  local later=""
+  if [ -n "$sections" ]; then
+    later=$(awk -v want="$sections" '/^\[/ { keep = want == "channels" || $0 == "[" want "]" } keep' "$dir/channels.ini")
+    if [ -z "$later" ]; then
+      echo "$sandbox_script: the sandbox wrote no section [$sections]" >&2
+      exit 1
+    fi
+  fi
   (
     umask 077
     echo "[main]"
     for key in "${keys[@]}"; do printf "%s =%s\n" "$key" "${main[$key]:+ ${main[$key]}}"; done
-    case "$sections" in
-      channels) echo && cat "$dir/channels.ini" ;;
-      smtp) echo && sed -n '/^\[smtp\]$/,/^\[/{/^\[smtp\]$/p;/^\[/!p}' "$dir/channels.ini" ;;
-    esac
+    [ -z "$later" ] || printf '\n%s\n' "$later"
   ) >"$file"
   chmod 600 "$file"
 }
