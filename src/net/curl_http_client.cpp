@@ -339,11 +339,10 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
     collected.body.clear();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, isHttpsAddress(url) ? "https" : "http");
-    // As browsers do: 307 and 308 repeat the request, the others fetch.
-    if (withBody && status != 307 && status != 308) {
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    }
+    // Every status repeats the request with its method and body. A browser
+    // would fetch the new address after 301, 302 and 303, but a push
+    // answered that way would then be judged by the answer to a request
+    // that never carried it.
   }
   HttpResult result;
   if (refusedRedirect != 0) {
@@ -352,13 +351,19 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   } else if (code == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    result.response = HttpResponse{status, std::move(collected.body)};
+    result.response = HttpResponse{status, std::move(collected.body), std::nullopt};
+    // libcurl reads both forms of the header and counts a date from now.
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+      result.response->retryAfter = static_cast<double>(retryAfter);
+    }
   } else if (code == CURLE_ABORTED_BY_CALLBACK && request.cancelled) {
     result.error = "请求已中断";
   } else if (collected.overLimit) {
     result.error = "请求失败：应答超过 " + sizeInUnits(collected.limit) + "，已放弃";
   } else {
     result.error = std::string("请求失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+    result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
   }
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

@@ -34,8 +34,11 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 enum class Redirects {
   // Only to the same origin (scheme, host and port), and from plain HTTP to
   // HTTPS on the same host name at any port; any other redirect fails,
-  // naming its status. Headers that carry tokens and keys, which libcurl
-  // would pass on, never reach another server. Pushes go this way.
+  // naming its status. Whatever the status (301, 302, 303, 307, 308), the
+  // request is sent again as it was, method and body included: an answer
+  // is never that of another request. Headers that carry tokens and keys,
+  // which libcurl would pass on, never reach another server. Pushes go
+  // this way.
   SameOrigin,
   // To any https address (the platform's pages, the maker's documents).
   AnyHttps,
@@ -67,6 +70,10 @@ struct HttpRequest {
 struct HttpResponse {
   long status = 0;
   std::string body;  // decoded
+  // The wait its Retry-After header names, in seconds (given as seconds or
+  // as an HTTP date, counted from now); none when it names none, or none
+  // still to come.
+  std::optional<double> retryAfter;
 };
 
 struct HttpResult {
@@ -74,6 +81,9 @@ struct HttpResult {
   // Console-ready. Never holds the address's path or query, the headers or
   // the body (where cookies, tokens and keys travel); it may name the host.
   std::string error;
+  // The request failed at its time limit: the server took it, or never
+  // answered, and said nothing in time.
+  bool timedOut = false;
 };
 
 class HttpClient {

@@ -38,15 +38,20 @@ Delivery send(const PushContext& context, const Message& message) {
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
-  const Delivery failed = result.response ? refused(result.response->status, answer) : Delivery(false);
+  if (code != nullptr && code->is_number() && *code == 200) {
+    out.print("推送成功！");
+    return true;
+  }
+  if (result.response) {
+    if (Delivery tooFast = refused(*result.response, answer); tooFast.tooFast) return tooFast;
+  }
   if (code == nullptr) {
     out.print(!result.response ? result.error : "Bark 的应答中没有 code");
     out.print("Bark推送失败！");
-    return failed;
+    return false;
   }
-  const bool sent = code->is_number() && *code == 200;
-  out.print(sent ? "推送成功！" : "推送失败！");
-  return sent ? Delivery(true) : failed;
+  out.print("推送失败！");
+  return false;
 }
 
 }  // namespace

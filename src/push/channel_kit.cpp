@@ -100,19 +100,22 @@ bool headerSettingUsable(const PushContext& context, std::string_view setting, s
   return true;
 }
 
-Delivery refused(long status, const std::optional<text::Json>& answer, std::string_view member,
+Delivery refused(const net::HttpResponse& response, const std::optional<text::Json>& answer, std::string_view member,
                  std::initializer_list<long long> codes) {
-  bool tooFast = status == 429;
+  std::string why = "HTTP " + std::to_string(response.status);
+  bool tooFast = response.status == 429 || (response.status == 503 && response.retryAfter);
   if (const text::Json* code = answer && !member.empty() ? text::memberAt(*answer, {member}) : nullptr) {
-    tooFast = tooFast || (code->is_number_integer() &&
-                          std::find(codes.begin(), codes.end(), code->get<long long>()) != codes.end());
+    if (code->is_number_integer() && std::find(codes.begin(), codes.end(), code->get<long long>()) != codes.end()) {
+      tooFast = true;
+      why += "，" + std::string(member) + " " + code->dump();
+    }
   }
   if (!tooFast) return false;
-  std::optional<double> wait;
+  std::optional<double> wait = response.retryAfter;
   if (const text::Json* after = answer ? text::memberAt(*answer, {"parameters", "retry_after"}) : nullptr) {
     if (after->is_number() && after->get<double>() >= 0) wait = after->get<double>();
   }
-  return Delivery::tooFastFor(wait);
+  return Delivery::tooFastFor(wait, why);
 }
 
 Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
@@ -120,12 +123,15 @@ Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& 
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
-  const text::Json* code = memberOrSay(context, answer, *response, service, member);
-  if (code == nullptr) return refused(response->status, answer, member, tooFastCodes);
-  const bool sent = code->is_number_integer() && code->get<long long>() == success;
-  context.console.print(
-      sent ? "推送成功！" : "推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + code->dump());
-  return sent ? Delivery(true) : refused(response->status, answer, member, tooFastCodes);
+  const text::Json* code = answer ? text::memberAt(*answer, {member}) : nullptr;
+  if (code != nullptr && code->is_number_integer() && code->get<long long>() == success) {
+    context.console.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*response, answer, member, tooFastCodes); tooFast.tooFast) return tooFast;
+  if (memberOrSay(context, answer, *response, service, member) == nullptr) return false;
+  context.console.print("推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + code->dump());
+  return false;
 }
 
 Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpRequest& request, std::string_view service,
@@ -133,20 +139,26 @@ Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpReques
   const auto response = sendOrSay(context, request);
   if (!response) return false;
   const auto answer = text::parseJson(response->body);
-  if (memberOrSay(context, answer, *response, service, member) == nullptr) return refused(response->status, answer);
-  context.console.print("推送成功！");
-  return true;
+  if (answer && text::memberAt(*answer, {member}) != nullptr) {
+    context.console.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*response, answer); tooFast.tooFast) return tooFast;
+  memberOrSay(context, answer, *response, service, member);
+  return false;
 }
 
 Delivery acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request,
                                      std::string_view service) {
   const auto response = sendOrSay(context, request);
   if (!response) return false;
-  const bool sent = response->status >= 200 && response->status < 300;
-  context.console.print(sent ? "推送成功！"
-                             : "推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status));
-  if (sent) return true;
-  return refused(response->status, text::parseJson(response->body));
+  if (response->status >= 200 && response->status < 300) {
+    context.console.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*response, text::parseJson(response->body)); tooFast.tooFast) return tooFast;
+  context.console.print("推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status));
+  return false;
 }
 
 }  // namespace morvane::push

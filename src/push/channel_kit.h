@@ -49,17 +49,19 @@ std::string failureReason(const net::HttpResult& result, std::string_view messag
 // "<channel> 推送失败：<reason>", after a failure of one of the four channels of [main].
 void sayWhyItFailed(const PushContext& context, std::string_view channel, const std::string& reason);
 
-// A refused message as a delivery, from its answer's status and its body
-// read as JSON (if it is): "too fast" when the status is 429 or a number at
-// `member` is one of `codes` (a service's own word for it, such as
-// DingTalk's 130101), with the wait it names (parameters.retry_after, as
-// Telegram gives it); otherwise a plain failure.
-Delivery refused(long status, const std::optional<text::Json>& answer, std::string_view member = {},
-                 std::initializer_list<long long> codes = {});
+// A refused message as a delivery: "too fast" when the status is 429, a
+// 503 that names when to come back (Retry-After), or a number at `member`
+// of the answer read as JSON is one of `codes` (a service's own word for
+// it, such as DingTalk's 130101); with the wait it names (Telegram's
+// parameters.retry_after, else the Retry-After header). Otherwise a plain
+// failure. A "too fast" delivery is for dispatch to say: the channel prints
+// nothing more of it.
+Delivery refused(const net::HttpResponse& response, const std::optional<text::Json>& answer,
+                 std::string_view member = {}, std::initializer_list<long long> codes = {});
 
 // Sends and judges the answer: by a number at `member` equal to `success`;
 // by `member` being present; or by a 2xx status. A "too fast" answer
-// (refused) comes back as such.
+// (refused) comes back as such, with no line of its own.
 Delivery acceptedWhenCodeIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
                             std::string_view member, long long success,
                             std::initializer_list<long long> tooFastCodes = {});

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace morvane::push {
 
@@ -12,10 +14,14 @@ struct Delivery {
   // error) are not about the pace.
   Delivery(bool accepted = false) : sent(accepted) {}
 
-  static Delivery tooFastFor(std::optional<double> wait) {
+  // Refused as too fast: the channel has printed nothing of the failure,
+  // since dispatch either sends the message again, saying when, or says
+  // that it failed, with `why`.
+  static Delivery tooFastFor(std::optional<double> wait, std::string why) {
     Delivery delivery(false);
     delivery.tooFast = true;
     delivery.retryAfter = wait;
+    delivery.why = std::move(why);
     return delivery;
   }
 
@@ -23,9 +29,11 @@ struct Delivery {
 
   bool sent = false;
   bool tooFast = false;
-  // The wait the answer named, in seconds (Telegram's retry_after); none:
-  // the channel's own interval.
+  // The wait the answer named, in seconds (Telegram's retry_after, or a
+  // Retry-After header); none: the channel's own interval.
   std::optional<double> retryAfter;
+  // The refusal as the failure line names it ("HTTP 429，…").
+  std::string why;
 };
 
 }  // namespace morvane::push

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <utility>
 
 namespace morvane::push {
 namespace {
@@ -32,9 +33,39 @@ struct Turn {
   std::vector<std::string> parts;
   std::size_t next = 0;
   bool retried = false;  // the next part was refused as too fast once
-  double waited = 0;     // seconds this push has waited for this channel
-  bool sent = true;      // every part so far was accepted
+  // Seconds this push has spent on this channel waiting for its pace and
+  // on requests that failed (one that timed out among them).
+  double spent = 0;
+  bool sent = true;  // every part so far was accepted
 };
+
+// The transport as a channel is given it: notes whether a request ran into
+// its time limit, so that a service that takes messages and never answers
+// holds up the push once, not once a part.
+class WatchedTransport final : public net::HttpClient {
+ public:
+  explicit WatchedTransport(net::HttpClient& http) : http_(http) {}
+
+  net::HttpResult send(const net::HttpRequest& request) override {
+    net::HttpResult result = http_.send(request);
+    timedOut_ = timedOut_ || result.timedOut;
+    return result;
+  }
+  // Whether a request timed out since the last call.
+  bool timedOutSinceAsked() { return std::exchange(timedOut_, false); }
+
+ private:
+  net::HttpClient& http_;
+  bool timedOut_ = false;
+};
+
+// The parts of a turn that were not sent, and the turn ended.
+std::size_t endTurn(Turn& turn) {
+  const std::size_t left = turn.parts.size() - turn.next;
+  turn.sent = false;
+  turn.next = turn.parts.size();
+  return left;
+}
 
 // "企业微信机器人 的第 (2/5) 部分", or the channel alone for a single part.
 std::string partName(const Turn& turn) {
@@ -56,10 +87,10 @@ ChannelValues valuesOf(const Channel& channel, const SettingLookup& settings) {
 }
 
 // What that channel is given: its own settings and its service's address.
-PushContext contextFor(const Channel& channel, const PushWorld& world) {
+PushContext contextFor(const Channel& channel, const PushWorld& world, net::HttpClient& http) {
   return {valuesOf(channel, world.settings),
           world.services.of(channel.service),
-          world.http,
+          http,
           world.console,
           world.clock,
           world.mail};
@@ -84,11 +115,11 @@ std::vector<std::string> notifyMode(const SettingLookup& settings) {
 }
 
 Limit limitFor(const Channel& channel, const PushWorld& world, const std::string& title) {
-  return channel.limit(contextFor(channel, world), title);
+  return channel.limit(contextFor(channel, world, world.http), title);
 }
 
 Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content) {
-  return sendWith(channel, contextFor(channel, world), title, content);
+  return sendWith(channel, contextFor(channel, world, world.http), title, content);
 }
 
 Pushes::Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode)
@@ -103,16 +134,18 @@ Pacer& Pushes::pacerFor(std::string_view name, Pace pace) {
 }
 
 std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::string& content) {
+  WatchedTransport http(world_.http);
   std::vector<Turn> turns;
   for (const std::string& name : notifyMode_) {
     const Channel* channel = channelNamed(name);
     if (channel == nullptr) continue;
-    PushContext context = contextFor(*channel, world_);
+    PushContext context = contextFor(*channel, world_, http);
     Pacer* pacer = &pacerFor(channel->name, channel->pace(context.values));
     std::vector<std::string> parts = partsFor(channel->limit(context, title), content);
     turns.push_back({channel, std::move(context), pacer, std::move(parts)});
   }
   console::Clock& clock = world_.clock;
+  console::Console& out = world_.console;
   // Every part is sent, in order, even after one failed. Each channel keeps
   // its own pace: the next message goes to the channel that may send
   // soonest (the first in notify_mode among those that may send now), so
@@ -130,38 +163,52 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       }
     }
     if (turn == nullptr) break;
-    const double wait = secondsOf(soonest - now);
-    if (wait > 0) {
-      if (turn->waited + wait > kMaxWaitSeconds) {
-        const std::size_t left = turn->parts.size() - turn->next;
-        world_.console.print(std::string(turn->channel->label) + "：为避开服务的频率限制还需等待，本次推送已等待 " +
-                             std::to_string(static_cast<long long>(turn->waited)) + " 秒，不再等待：" +
-                             std::to_string(turn->parts.size()) + " 部分中有 " + std::to_string(left) + " 部分未发送");
-        turn->sent = false;
-        turn->next = turn->parts.size();
-        continue;
-      }
-      clock.sleep(wait);
-      turn->waited += wait;
+    const double wait = std::max(secondsOf(soonest - now), 0.0);
+    if (turn->spent + wait > kMaxWaitSeconds) {
+      const std::string spent = std::to_string(static_cast<long long>(turn->spent));
+      const std::string total = std::to_string(turn->parts.size());
+      const std::size_t left = endTurn(*turn);
+      out.print(std::string(turn->channel->label) +
+                (wait > 0 ? "：为避开服务的频率限制还需等待，本次推送已等待 " + spent + " 秒，不再等待："
+                          : "：本次推送的等待与失败的请求已用去 " + spent + " 秒，不再发送：") +
+                total + " 部分中有 " + std::to_string(left) + " 部分未发送");
+      continue;
     }
+    if (wait > 0) {
+      clock.sleep(wait);
+      turn->spent += wait;
+    }
+    const auto asked = clock.monotonicNow();
     const Delivery delivery = sendWith(*turn->channel, turn->context, title, turn->parts[turn->next]);
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
+    if (!delivery.sent) turn->spent += secondsOf(answered - asked);
     if (delivery.tooFast && !turn->retried) {
       // Once more, after the wait the answer names or the channel's interval
       // (a second at least, for a channel whose service names none).
       const double after = delivery.retryAfter.value_or(std::max(turn->pacer->pace().interval, 1.0));
       turn->retried = true;
       turn->pacer->holdUntil(answered + console::waitDuration(after));
-      world_.console.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
+      out.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
       continue;
     }
-    if (!delivery.sent) {
-      turn->sent = false;
-      if (turn->parts.size() > 1) world_.console.print(partName(*turn) + "：未送达");
+    if (delivery.tooFast) {
+      out.print("推送失败！");
+      out.print(partName(*turn) + "：重发后仍被拒为发送过快（" + delivery.why + "），未送达");
+    } else if (!delivery.sent && turn->parts.size() > 1) {
+      out.print(partName(*turn) + "：未送达");
     }
+    if (!delivery.sent) turn->sent = false;
     turn->retried = false;
     ++turn->next;
+    // A service that took the request and never answered would hold up
+    // every part as long.
+    if (http.timedOutSinceAsked() && !delivery.sent && turn->next < turn->parts.size()) {
+      const std::string total = std::to_string(turn->parts.size());
+      const std::size_t left = endTurn(*turn);
+      out.print(std::string(turn->channel->label) + "：请求超时，不再发送余下的部分：" + total + " 部分中有 " +
+                std::to_string(left) + " 部分未发送");
+    }
   }
   std::vector<PushOutcome> outcomes;
   outcomes.reserve(turns.size());

@@ -1,9 +1,10 @@
 // Push dispatch: one title and text to every channel of notify_mode, in
 // order, with the notice's footer; split into parts where it passes a
 // channel's limit, and paced as each service asks (pacing.h). A channel
-// that would wait more than kMaxWaitSeconds in one push stops there and
-// says how many parts it did not send. Main thread. A failed push never
-// stops the run.
+// whose waits and failed requests would take more than kMaxWaitSeconds in
+// one push stops there, and one whose request timed out sends no more of
+// that push; each says how many parts it did not send. Main thread. A
+// failed push never stops the run.
 #pragma once
 
 #include <functional>
@@ -63,12 +64,14 @@ class Pushes {
   // To every channel of notify_mode, in order, with the footer appended; one
   // outcome per channel, in notify_mode order. An answer that says "too
   // fast" is tried once more, after the wait it names or the channel's
-  // interval; a failed part is named ("(2/5)").
+  // interval, with one line that says so; a second such answer is the
+  // part's failure. A failed part is named ("(2/5)").
   std::vector<PushOutcome> send(const std::string& title, const std::string& content);
   // The same without the footer.
   std::vector<PushOutcome> deliver(const std::string& title, const std::string& content);
 
-  // The longest a channel waits for its pace in one push.
+  // The longest a channel waits for its pace, and for requests that
+  // fail, in one push.
   static constexpr double kMaxWaitSeconds = 120;
 
  private:

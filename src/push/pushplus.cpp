@@ -36,16 +36,19 @@ Delivery send(const PushContext& context, const Message& message) {
   }
   const auto answer = text::parseJson(result.response->body);
   const text::Json* code = answer ? text::memberAt(*answer, {"code"}) : nullptr;
-  const Delivery failed = refused(result.response->status, answer);
+  if (code != nullptr && code->is_number() && *code == 200) {
+    out.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*result.response, answer); tooFast.tooFast) return tooFast;
   if (code == nullptr) {
     out.print("PUSHPLUS 的应答中没有 code");
     sayWhyItFailed(context, "PushPlus", failureReason(result, "msg"));
-    return failed;
+    return false;
   }
-  const bool sent = code->is_number() && *code == 200;
-  out.print(sent ? "推送成功！" : "推送失败！");
-  if (!sent) sayWhyItFailed(context, "PushPlus", failureReason(result, "msg") + "，code " + code->dump());
-  return sent ? Delivery(true) : failed;
+  out.print("推送失败！");
+  sayWhyItFailed(context, "PushPlus", failureReason(result, "msg") + "，code " + code->dump());
+  return false;
 }
 
 }  // namespace

@@ -41,23 +41,22 @@ Delivery send(const PushContext& context, const Message& message) {
   }
   const net::HttpResult result = context.http.send(request);
   const auto answer = result.response ? text::parseJson(result.response->body) : std::nullopt;
+  const text::Json* ok = answer ? text::memberAt(*answer, {"ok"}) : nullptr;
+  if (ok != nullptr && *ok == true) {
+    out.print("推送成功！");
+    return true;
+  }
   // 429 with parameters.retry_after: one message a second to a chat.
-  const Delivery failed = result.response ? refused(result.response->status, answer) : Delivery(false);
-  if (!answer) {
-    out.print("推送失败！");
-    sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-    return failed;
+  if (result.response) {
+    if (Delivery tooFast = refused(*result.response, answer); tooFast.tooFast) return tooFast;
   }
-  const text::Json* ok = text::memberAt(*answer, {"ok"});
-  if (ok == nullptr) {
+  if (answer && ok == nullptr) {
     out.print("Telegram 的应答中没有 ok");
-    sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-    return failed;
+  } else {
+    out.print("推送失败！");
   }
-  const bool sent = *ok == true;
-  out.print(sent ? "推送成功！" : "推送失败！");
-  if (!sent) sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
-  return sent ? Delivery(true) : failed;
+  sayWhyItFailed(context, "Telegram", failureReason(result, "description"));
+  return false;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ std::optional<std::string> WeCom::sendMessage(const std::string& body, std::stri
   // secret, they do not go along.
   const net::HttpResult sent = http_.send(request);
   const auto answer = answerOf(sent);
-  tooFast_ = sent.response && refused(sent.response->status, answer, "errcode", {45009}).tooFast;
+  refusal_ = sent.response ? refused(*sent.response, answer, "errcode", {45009}) : Delivery(false);
   auto result = textMember(sent, answer, "errmsg", error);
   if (result) {
     for (const std::string& secret : {*token, CORPSECRET}) {

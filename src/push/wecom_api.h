@@ -29,8 +29,8 @@ class WeCom {
   std::optional<std::string> send_mpnews(const std::string& title, const std::string& message,
                                          const std::string& media_id, const std::string& touser, std::string& error);
   // The last message's answer said that messages came too fast (errcode
-  // 45009, or HTTP 429).
-  bool tooFast() const { return tooFast_; }
+  // 45009, or HTTP 429): that refusal; otherwise a plain failure.
+  const Delivery& refusal() const { return refusal_; }
 
  private:
   std::optional<std::string> sendMessage(const std::string& body, std::string& error);
@@ -40,7 +40,7 @@ class WeCom {
   const std::string AGENTID;
   net::HttpClient& http_;
   const std::string baseUrl_;
-  bool tooFast_ = false;
+  Delivery refusal_;
 };
 
 }  // namespace morvane::push

@@ -47,11 +47,11 @@ Delivery send(const PushContext& context, const Message& message) {
   std::string error;
   const auto result = media.empty() ? wecom.send_text(message.text, users, error)
                                     : wecom.send_mpnews(message.title, message.content, media, users, error);
-  const Delivery failed = wecom.tooFast() ? Delivery::tooFastFor(std::nullopt) : Delivery(false);
+  if (wecom.refusal().tooFast) return wecom.refusal();
   if (!result) {
     out.print(error);
     sayWhyItFailed(context, "企业微信应用", error);
-    return failed;
+    return false;
   }
   if (*result == "ok") {
     out.print("推送成功！");
@@ -59,7 +59,7 @@ Delivery send(const PushContext& context, const Message& message) {
   }
   out.print("推送失败！错误信息如下：\n " + *result);
   sayWhyItFailed(context, "企业微信应用", text::printable(text::firstCharacters(*result, 200)));
-  return failed;
+  return false;
 }
 
 }  // namespace

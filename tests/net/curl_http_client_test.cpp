@@ -301,7 +301,9 @@ TEST_F(CurlHttpClientTest, ARedirectToAnotherOriginIsRefusedUnlessTheRequestAllo
   redirect("/to-other-host", localhost + "/echo", 308);
   redirect("/to-plain", plainBase + "/echo", 307);
   redirect("/to-same-307", "/echo", 307);
-  redirect("/to-same-303", server_.baseUrl() + "/echo", 303);
+  for (const int status : {301, 302, 303}) {
+    redirect("/to-same-" + std::to_string(status), server_.baseUrl() + "/echo", status);
+  }
 
   struct Case {
     std::string url;
@@ -314,7 +316,11 @@ TEST_F(CurlHttpClientTest, ARedirectToAnotherOriginIsRefusedUnlessTheRequestAllo
       {server_.baseUrl() + "/to-other-host", Redirects::SameOrigin, std::nullopt, "308"},
       {server_.baseUrl() + "/to-plain", Redirects::SameOrigin, std::nullopt, "307"},
       {server_.baseUrl() + "/to-same-307", Redirects::SameOrigin, "got secret body", ""},
-      {server_.baseUrl() + "/to-same-303", Redirects::SameOrigin, "plain answer", ""},
+      // Never fetched with a GET instead: its answer would be taken for the
+      // push's.
+      {server_.baseUrl() + "/to-same-301", Redirects::SameOrigin, "got secret body", ""},
+      {server_.baseUrl() + "/to-same-302", Redirects::SameOrigin, "got secret body", ""},
+      {server_.baseUrl() + "/to-same-303", Redirects::SameOrigin, "got secret body", ""},
       {"http://127.0.0.1:" + std::to_string(plainPort) + "/up", Redirects::SameOrigin, "got secret body", ""},
       {server_.baseUrl() + "/to-other-port", Redirects::AnyHttps, "other", ""},
   };

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <thread>
 
+#include "net/curl_http_client.h"
 #include "push/channel.h"
 #include "push/channel_table.h"
 #include "testkit/push_fixture.h"
+#include "testkit/trust.h"
 #include "text/decimal.h"
 
 namespace morvane::push {
@@ -283,7 +288,77 @@ TEST_F(DispatchTest, ATooFastAnswerIsTriedOnceMoreAfterItsWait) {
       EXPECT_NE(printed().find(std::string(c.label) + "：发送过快被拒，" + text::formatDecimal(c.wait) + " 秒后重发"),
                 std::string::npos)
           << printed();
+      // The failure line stands only for a message that finally did not
+      // arrive.
+      EXPECT_EQ(printed().find("推送失败"), refusals == 1 ? std::string::npos : printed().find("推送失败！\n"))
+          << c.name << "\n"
+          << printed();
+      if (refusals == 2) {
+        EXPECT_NE(printed().find(std::string(c.label) + "：重发后仍被拒为发送过快（HTTP "), std::string::npos)
+            << printed();
+      }
     }
+  }
+}
+
+// The standard Retry-After header names the wait as well as a body does,
+// in seconds or as an HTTP date; a 503 that names none is a plain failure.
+TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
+  const auto httpDate = [](std::chrono::system_clock::time_point at) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return std::string(text);
+  };
+  struct Case {
+    const char* name;
+    const char* path;
+    int status;
+    std::string retryAfter;  // empty: no header
+    std::string answer;
+    double lowest, highest;  // the wait; both 0: not sent again
+  };
+  const std::string inTen = httpDate(std::chrono::system_clock::now() + std::chrono::seconds(10));
+  const Case cases[] = {
+      {"ntfy", "/ntfy/ntfytopic", 429, "3", "", 3, 3},
+      {"ntfy", "/ntfy/ntfytopic", 503, "4", "", 4, 4},
+      {"webhook", "/webhook/report", 429, inTen, "", 8, 10},  // the date is counted from now
+      {"webhook", "/webhook/report", 503, "", "", 0, 0},
+      // The wait in the body wins.
+      {"telegram_bot", "/bot123:tgtoken/sendMessage", 429, "30",
+       R"({"ok":false,"error_code":429,"parameters":{"retry_after":2}})", 2, 2},
+  };
+  configureEveryChannel();
+  for (const Case& c : cases) {
+    out_.str("");
+    clock_.sleep(3600);
+    const std::size_t slept = clock_.sleeps().size();
+    pushes_.tap().clearRequests();
+    std::mutex mutex;
+    bool refused = false;
+    pushes_.tap().setRewriter([&](const httplib::Request& request, httplib::Response& response) {
+      std::lock_guard lock(mutex);
+      if (request.path != c.path || refused) return;
+      refused = true;
+      response.status = c.status;
+      if (!c.retryAfter.empty()) response.set_header("Retry-After", c.retryAfter);
+      response.set_content(c.answer, "application/json");
+    });
+    notifyMode_ = {c.name};
+    const bool sent = dispatch_.deliver("T", "C")[0].sent;
+    pushes_.tap().setRewriter(nullptr);
+    std::size_t tries = 0;
+    for (const auto& request : pushes_.tap().requests()) tries += request.path == c.path ? 1 : 0;
+    const bool again = c.highest > 0;
+    EXPECT_EQ(sent, again) << c.name << " " << c.status << "\n" << printed();
+    EXPECT_EQ(tries, again ? 2u : 1u) << c.name;
+    if (!again) continue;
+    ASSERT_EQ(clock_.sleeps().size(), slept + 1) << c.name;
+    const double wait = clock_.sleeps().back().seconds;
+    EXPECT_GE(wait, c.lowest) << c.name << " " << c.retryAfter;
+    EXPECT_LE(wait, c.highest) << c.name << " " << c.retryAfter;
   }
 }
 
@@ -380,6 +455,50 @@ TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
   EXPECT_FALSE(dispatch_.deliver("T", "C")[0].sent);
   pushes_.tap().setRewriter(nullptr);
   EXPECT_NE(printed().find("Telegram：为避开服务的频率限制还需等待"), std::string::npos) << printed();
+}
+
+// The time of requests that fail counts toward the cap, and a service
+// that takes a message and never answers holds up one part, not each.
+TEST_F(DispatchTest, FailedAndTimedOutRequestsCountAndATimeoutEndsTheChannelsPush) {
+  settings_.channels["QYWX_KEY"] = "botkey";
+  notifyMode_ = notifyMode(settings_);
+  std::string report;  // six parts of 2,048 bytes
+  for (int part = 0; part < 6; ++part) report += std::string(1900, 'x') + "\n";
+
+  // Each failure takes 50 s by the run's clock: the third passes the cap.
+  std::atomic<int> asked = 0;
+  pushes_.tap().setRewriter([&](const httplib::Request& request, httplib::Response& response) {
+    if (request.path != "/cgi-bin/webhook/send") return;
+    ++asked;
+    clock_.sleep(50);
+    response.status = 502;
+    response.set_content("Bad Gateway", "text/plain");
+  });
+  EXPECT_FALSE(dispatch_.deliver("T", report)[0].sent);
+  pushes_.tap().setRewriter(nullptr);
+  EXPECT_EQ(asked, 3);
+  EXPECT_NE(printed().find("6 部分中有 3 部分未发送"), std::string::npos) << printed();
+
+  // A service that never answers: the first part runs into the time limit,
+  // the others are given up with one line.
+  out_.str("");
+  clock_.sleep(3600);
+  asked = 0;
+  net::TransportOptions options = testkit::trustTestAuthority();
+  options.timeoutOverride = 0.3;
+  net::CurlHttpClient impatient(options);
+  const PushWorld world{pushSettings_, pushServices_, impatient, console_, clock_, &mail_};
+  Pushes pushes(world, notifyMode_);
+  pushes_.tap().setRewriter([&](const httplib::Request& request, httplib::Response&) {
+    if (request.path != "/cgi-bin/webhook/send") return;
+    ++asked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  });
+  EXPECT_FALSE(pushes.deliver("T", report)[0].sent);
+  pushes_.tap().setRewriter(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(printed().find("企业微信机器人：请求超时，不再发送余下的部分：6 部分中有 5 部分未发送"), std::string::npos)
+      << printed();
 }
 
 TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {

@@ -5,7 +5,7 @@
 namespace morvane::testkit {
 
 net::HttpResult FakeTransport::answered(std::string body, long status) {
-  return {net::HttpResponse{status, std::move(body)}, ""};
+  return {net::HttpResponse{status, std::move(body), std::nullopt}, "", false};
 }
 
 net::HttpResult FakeTransport::failed(std::string error) { return {std::nullopt, std::move(error)}; }
