@@ -76,9 +76,10 @@ OfferDecision offerOrFailure(const OfferOutcome& outcome) {
 }
 
 // Every account's turn at one shop, one after the other: one offer query
-// (made with a randomly chosen account's cookie) serves the accounts after
-// it, but for an account that is a member already, after which the next
-// account queries again.
+// serves the accounts after it, but for an account that is a member
+// already, after which the next account queries again. Each query carries
+// the cookie of the account whose turn it is: an answer made for another
+// account would take that one's membership for this one's.
 void walkSingleAccount(RunContext& context, std::size_t position, std::size_t endNum, const ShopList& shopids,
                        const std::vector<Account>& accounts, int threadNum) {
   const std::string shopId(shopids[position]);
@@ -92,10 +93,8 @@ void walkSingleAccount(RunContext& context, std::size_t position, std::size_t en
       if (!shopId.empty()) {
         venderId = venderIdAndPosition(context, position, shopId, account, threadNum, accounts.size(), shopids.size());
         if (!offerKnown) {
-          const auto querying =
-              static_cast<std::size_t>(context.platform.random.uniform(0, static_cast<int>(accounts.size()) - 1));
-          offer = offerOrFailure(queryOffer(context, venderId, profile(context, accounts[querying].cookie, "mh5"),
-                                            shopId, account.userName, accountNumber));
+          offer = offerOrFailure(queryOffer(context, venderId, profile(context, account.cookie, "mh5"), shopId,
+                                            account.userName, accountNumber));
         }
         pause(context);
         if (platform::passesToNextAccount(offer)) {

@@ -142,6 +142,28 @@ TEST_F(ShopWalkTest, SingleModeAMemberAlreadyPassesToTheNextAccountWhichQueriesA
   EXPECT_EQ(lines("shopid-2026-03-01.txt"), 3u);  // one line per query
 }
 
+// Each account's offer query carries its own cookie, so that another
+// account's membership is never taken for its own: the account that is a
+// member passes on, the next queries again and joins, and only the
+// member's cancel list names the shop.
+TEST_F(ShopWalkTest, SingleModeEachQueryCarriesTheCookieOfTheAccountWhoseTurnItIs) {
+  sandbox::PlatformShop s = shop();
+  s.members = {"jd_a", "jd_c"};  // 甲 and 丙, not 乙
+  platform_.addShop(s);
+  walk("S1");
+  const auto queries = platform_.calls("getShopOpenCardInfo");
+  ASSERT_EQ(queries.size(), 2u);
+  EXPECT_EQ(queries[0].header("Cookie"), accounts_[0].cookie);
+  EXPECT_EQ(queries[1].header("Cookie"), accounts_[1].cookie);
+  const auto joins = platform_.calls("bindWithVender");
+  ASSERT_FALSE(joins.empty());
+  EXPECT_EQ(joins[0].header("Cookie"), accounts_[1].cookie);
+  EXPECT_NE(printed().find("[账号：甲]:您已经是本店会员"), std::string::npos) << printed();
+  EXPECT_EQ(printed().find("[账号：乙]:您已经是本店会员"), std::string::npos) << printed();
+  EXPECT_TRUE(dir_.exists("log/可退会账号【甲】.txt"));
+  EXPECT_FALSE(dir_.exists("log/可退会账号【乙】.txt"));
+}
+
 // The offer pair's activity id: only ids above 10 are joined; the member
 // code 1 passes on to the next account in single-account mode, which queries
 // again; any other id ends the shop. Concurrent tasks join or do nothing.
