@@ -62,8 +62,9 @@ struct Attempt {
 
 // Fetches `address` (again while it says "该内容无法显示", up to
 // kMaxNoticeFetches times within kAddressDeadlineSeconds) and takes an
-// answer with a success status that `readable` takes for the document (a
-// block page or a rate-limit answer is not).
+// answer that `readable` takes for the document (a block page or a
+// rate-limit answer is not), whatever its status; only an empty answer
+// needs a success status to count. A leading byte-order mark is dropped.
 Attempt fetchFrom(RunContext& context, const std::string& address, const std::string& what, std::size_t maxBytes,
                   const std::function<bool(const std::string&)>& readable) {
   net::HttpRequest request;
@@ -87,9 +88,12 @@ Attempt fetchFrom(RunContext& context, const std::string& address, const std::st
       unavailable = status + "，" + kUnavailable;
       continue;
     }
-    if (answer.status < 200 || answer.status >= 300) return {std::nullopt, status};
-    if (!readable(answer.body)) return {std::nullopt, status + "，应答不是" + what.c_str()};
-    return {std::move(answer.body), ""};
+    if (answer.body.starts_with(text::kUtf8Bom)) answer.body.erase(0, text::kUtf8Bom.size());
+    const bool success = answer.status >= 200 && answer.status < 300;
+    if (readable(answer.body) && (success || !text::trimBlanks(answer.body).empty())) {
+      return {std::move(answer.body), ""};
+    }
+    return {std::nullopt, success ? status + "，应答不是" + what : status};
   }
   if (!unavailable.empty()) return {std::nullopt, unavailable};
   return {std::nullopt, std::to_string(static_cast<int>(kAddressDeadlineSeconds)) + " 秒内没有取得应答"};

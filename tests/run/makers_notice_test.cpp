@@ -224,6 +224,51 @@ TEST_F(MakersNoticeTest, EachBuiltInAddressIsTriedInTurnUntilOneAnswers) {
   }
 }
 
+// The notice is read whatever the status, and the list too where it holds
+// shop ids; an answer that is not the document fails over, naming its
+// status, and an empty one counts only with a success status.
+TEST_F(MakersNoticeTest, ADocumentIsReadWhateverItsStatus) {
+  maker_.noticeOverride = {"https://first.test/notice.json", kNoticeUrl};
+  maker_.shopListOverride = {"https://first.test/shopid.txt", kShopListUrl};
+  struct Case {
+    int status;
+    std::string notice, list;  // what the first address answers
+    bool firstServes;
+  };
+  const Case cases[] = {
+      {500, noticeWith({{"readme1", "来自第一个地址"}}), "7\n8", true},
+      {404, std::string(text::kUtf8Bom) + noticeWith({{"readme1", "来自第一个地址"}}), "7\n8", true},
+      {500, "Internal Server Error", "Internal Server Error", false},
+      {404, "", "", false},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    http_.answerWith([&](const net::HttpRequest& request) {
+      if (request.url.find("first.test") != std::string::npos) {
+        return testkit::FakeTransport::answered(request.url.ends_with(".json") ? c.notice : c.list, c.status);
+      }
+      return testkit::FakeTransport::answered(request.url == kNoticeUrl ? notice_ : "1");
+    });
+    isUpdate(context_);
+    const ShopList list = getRemoteShopid(context_);
+    if (c.firstServes) {
+      EXPECT_NE(printed().find("公告来自 https://first.test/notice.json\n来自第一个地址"), std::string::npos)
+          << printed();
+      EXPECT_EQ(entries(list), (std::vector<std::string>{"7", "8"}));
+    } else {
+      EXPECT_NE(
+          printed().find("公告地址 https://first.test/notice.json 不可用：HTTP " + std::to_string(c.status) + "\n"),
+          std::string::npos)
+          << printed();
+      EXPECT_NE(printed().find("远程 shopid 列表地址 https://first.test/shopid.txt 不可用：HTTP " +
+                               std::to_string(c.status) + "\n"),
+                std::string::npos)
+          << printed();
+      EXPECT_EQ(entries(list), (std::vector<std::string>{"1"}));
+    }
+  }
+}
+
 TEST_F(MakersNoticeTest, WhenNoAddressGivesTheDocumentEachIsNamedWithWhy) {
   maker_.noticeOverride = {"https://user:password@first.test/notice.json?key=secret", "https://second.test/notice.json",
                            "https://third.test/notice.json"};
@@ -278,7 +323,11 @@ TEST_F(MakersNoticeTest, TheRemoteListSplitsAtLineFeedsOnly) {
     std::string text;
     std::vector<std::string> entries;
   };
-  const Case cases[] = {{"1\n2\n", {"1", "2", ""}}, {"", {""}}, {"1\r\n2", {"1\r", "2"}}, {" 3 ", {" 3 "}}};
+  const Case cases[] = {{"1\n2\n", {"1", "2", ""}},
+                        {"", {""}},
+                        {"1\r\n2", {"1\r", "2"}},
+                        {" 3 ", {" 3 "}},
+                        {std::string(text::kUtf8Bom) + "4\n5", {"4", "5"}}};  // the mark is dropped
   for (const Case& c : cases) {
     setShopList(c.text);
     EXPECT_EQ(entries(getRemoteShopid(context_)), c.entries) << c.text;
