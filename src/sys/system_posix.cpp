@@ -27,7 +27,7 @@ namespace {
 
 ZoneChoice zoneOfTheEnvironment() {
   return chooseZone(environmentVariable("TZ"), zoneFolders(environmentVariable("TZDIR"), environmentVariable("PREFIX")),
-                    isRegularFile);
+                    isZoneFile);
 }
 
 }  // namespace

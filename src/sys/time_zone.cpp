@@ -1,7 +1,10 @@
 #include "sys/time_zone.h"
 
 #include <array>
+#include <fstream>
 #include <utility>
+
+#include "sys/files.h"
 
 namespace morvane::sys {
 namespace {
@@ -95,6 +98,13 @@ std::optional<std::string> etcGmtRule(std::string_view name) {
 }
 
 }  // namespace
+
+bool isZoneFile(const std::string& path) {
+  if (!isRegularFile(path)) return false;  // a FIFO would block the read
+  std::ifstream file(pathFromUtf8(path), std::ios::binary);
+  char mark[4] = {};
+  return file.read(mark, sizeof mark) && std::string_view(mark, sizeof mark) == "TZif";
+}
 
 std::vector<std::string> zoneFolders(const std::optional<std::string>& tzdir,
                                      const std::optional<std::string>& prefix) {

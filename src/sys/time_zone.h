@@ -1,8 +1,9 @@
 // Local time where the system may have no zone database (a container without
 // tzdata, the Android terminal): what TZ must hold for the zone the user
 // named, so that local time is that zone's or, failing that, says it is UTC.
-// Pure: the caller gives TZ's value, the folders to search and a test for
-// files; settleTimeZone() in system.h applies the choice on POSIX systems.
+// Pure but for isZoneFile: the caller gives TZ's value, the folders to
+// search and a test for zone files (isZoneFile); settleTimeZone() in
+// system.h applies the choice on POSIX systems.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,11 @@ struct ZoneChoice {
   // A named zone that was found nowhere (said in one line); empty otherwise.
   std::string missingZone;
 };
+
+// Whether the path holds a zone file: a regular file that starts with the
+// zone format's mark "TZif". The C library reads anything else (an empty
+// file, /etc/passwd) as UTC without a word.
+bool isZoneFile(const std::string& path);
 
 using IsFile = std::function<bool(const std::string&)>;
 

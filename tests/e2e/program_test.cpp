@@ -84,6 +84,31 @@ TEST_F(ProgramTest, AnEmptyShopListEndsWithCodeTwo) {
   EXPECT_EQ(program.waitForExit(20s), 2);
 }
 
+// A TZ that names no zone file (an empty one in TZDIR, /etc/passwd) is
+// said, as the times are then UTC; Asia/Shanghai, empty in TZDIR, is
+// found in the next folder or falls back to its built-in rule.
+TEST_F(ProgramTest, AFileThatIsNoZoneFileIsNotTakenForTheZone) {
+  app_.write("shopid.txt", "");
+  elsewhere_.write("zones/Asia/Shanghai", "");
+  elsewhere_.write("zones/Mars/Olympus", "");
+  struct Case {
+    const char* tz;
+    bool utc;
+  };
+  for (const Case c : {Case{"/etc/passwd", true}, Case{"Mars/Olympus", true}, Case{"Asia/Shanghai", false}}) {
+    testkit::Process program = start({{"JD_COOKIE", "pt_key=key;pt_pin=pin;"},
+                                      {"openCardBean", "5"},
+                                      {"sleepNum", "0"},
+                                      {"TZ", c.tz},
+                                      {"TZDIR", elsewhere_.pwd() + "zones"}});
+    ASSERT_TRUE(program.waitForOutput(kTenMinuteLine, 30s)) << program.output();
+    program.interrupt();
+    EXPECT_EQ(program.waitForExit(20s), 2);
+    const std::string output = program.output();
+    EXPECT_EQ(output.find(std::string("找不到时区 ") + c.tz + " 的时区文件") != std::string::npos, c.utc) << output;
+  }
+}
+
 // A scheduled run overlapping another one in the same folder ends at once;
 // a run that was killed leaves no lock behind.
 TEST_F(ProgramTest, OneRunAtATimeWorksInAFolderAndAKilledRunBlocksNone) {

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "testkit/temp_dir.h"
+
 namespace morvane::sys {
 namespace {
 
@@ -65,6 +67,38 @@ TEST(TimeZoneTest, ANamedZoneIsFoundInTheFoldersOrBuiltInOrSaidToBeMissing) {
     EXPECT_EQ(choice.utc, c.expected.utc) << label;
     EXPECT_EQ(choice.missingZone, c.expected.missingZone) << label;
   }
+}
+
+// Only a file that reads as a zone file counts as found: an empty file or
+// /etc/passwd would give UTC without the mark and without a line.
+TEST(TimeZoneTest, OnlyAZoneFileIsTakenForTheZone) {
+  testkit::TempDir dir;
+  dir.write("empty/Asia/Shanghai", "");
+  dir.write("empty/Europe/Paris", "");
+  dir.write("real/Europe/Paris", std::string("TZif2") + std::string(40, '\0'));
+  dir.write("passwd", "root:x:0:0:root:/root:/bin/bash\n");
+  const std::string empty = dir.pwd() + "empty";
+  const std::string real = dir.pwd() + "real";
+  struct Case {
+    std::string tz;
+    std::vector<std::string> folders;
+    ZoneChoice expected;
+  };
+  const Case cases[] = {
+      {"Asia/Shanghai", {empty}, {"CST-8", false, ""}},                            // the built-in rule
+      {"Europe/Paris", {empty, real}, {":" + real + "/Europe/Paris", false, ""}},  // the next folder
+      {"Europe/Paris", {empty}, {std::nullopt, true, "Europe/Paris"}},
+      {dir.pwd() + "passwd", {}, {std::nullopt, true, dir.pwd() + "passwd"}},
+      {dir.pwd() + "missing", {}, {std::nullopt, true, dir.pwd() + "missing"}},
+      {real + "/Europe/Paris", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const ZoneChoice choice = chooseZone(c.tz, c.folders, isZoneFile);
+    EXPECT_EQ(choice.tz, c.expected.tz) << c.tz;
+    EXPECT_EQ(choice.utc, c.expected.utc) << c.tz;
+    EXPECT_EQ(choice.missingZone, c.expected.missingZone) << c.tz;
+  }
+  EXPECT_FALSE(isZoneFile(dir.pwd() + "empty"));  // a folder
 }
 
 // A rule written for a built-in zone is read back as a rule, not as a name
