@@ -1,24 +1,29 @@
 #!/bin/sh
-# Starts Morvane in its own folder, where it keeps its settings, shop list
-# and records, with the variables of whoever starts this file. Two ways:
-#   started  - `sh /path/morvane.sh [OPTION]` (cron, a terminal): $0 names
-#              this file, and the arguments go on to the program;
-#   sourced  - `. morvane.sh` by a scheduler panel's task runner, from
-#              inside a function of its bash: $0 and the arguments are the
-#              runner's own, so bash's BASH_SOURCE names this file and the
-#              arguments go to nobody.
+# morvane.sh: starts Morvane in its own folder
+# Morvane keeps its settings, shop list and records in the folder that holds
+# it; this file starts it there, with the variables of whoever starts this
+# file. Two ways:
+#   started  - `sh /path/morvane.sh [OPTION]` (cron, a terminal), maybe
+#              through a link: $0 names this file (its second line says
+#              so). The shell becomes the program (exec), so that its
+#              caller sees the program's code and its signals reach it, and
+#              the arguments go on to the program;
+#   sourced  - `. morvane.sh` by a scheduler panel's task runner: $0 and the
+#              arguments are the runner's own, so the arguments go to
+#              nobody. Bash's BASH_SOURCE names this file; other shells
+#              (dash, busybox ash) name nothing, and a runner sources a file
+#              from the file's own folder, so the current folder's
+#              morvane.sh is taken.
 # Sourced, the runner's shell must stay as it was and go on after this file
-# to record the task's end: so everything happens in a subshell (no cd, no
-# variable left behind), nothing at the top level exits or execs, and the
-# subshell's status, the program's exit code, is the status of this file.
-# Works under bash, busybox ash and dash.
-(
+# to record the task's end: so a subshell starts this file as a program (no
+# cd, no variable left behind, nothing at the top level exits or execs), and
+# its status, the program's exit code, is the status of this file.
+# Works under bash, busybox ash and dash, started and sourced.
+# (No /dev/null anywhere: a bare root may have none.)
+if { [ -z "${BASH_SOURCE:-}" ] || [ "$BASH_SOURCE" = "$0" ]; } &&
+  [ -f "$0" ] && [ -r "$0" ] &&
+  (IFS= read -r _ && IFS= read -r line && [ "$line" = "# morvane.sh: starts Morvane in its own folder" ]) <"$0"; then
   self=$0
-  if [ -n "${BASH_SOURCE:-}" ]; then
-    self=$BASH_SOURCE
-    # Sourced: the arguments are the runner's (the file's path, "now", ...).
-    [ "$self" = "$0" ] || set --
-  fi
   # Through symbolic links to the file itself, relative ones too.
   while [ -L "$self" ]; do
     target=$(readlink "$self") || break
@@ -43,10 +48,18 @@
   fi
   # The Android terminal has neither TZ nor /etc/localtime: the system's
   # own zone setting gives local time.
-  # (No /dev/null here: a bare root may have none.)
   if [ -z "${TZ:-}" ] && getprop=$(command -v getprop); then
     zone=$("$getprop" persist.sys.timezone)
     [ -z "$zone" ] || { TZ=$zone && export TZ; }
   fi
   exec ./morvane "$@"
-)
+else
+  (
+    self=${BASH_SOURCE:-./morvane.sh}
+    if [ ! -f "$self" ]; then
+      echo "morvane.sh: 被 source 时找不到本文件：当前文件夹 $(pwd) 中没有 morvane.sh（请在它所在的文件夹中 source 它，或用 sh 运行它）" >&2
+      exit 127
+    fi
+    exec "${BASH:-sh}" "$self"
+  )
+fi
