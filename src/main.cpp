@@ -90,12 +90,13 @@ int main(int argc, char** argv) {
   std::optional<run::RunContext> context;
   try {
     if (line.command == settings::Command::TestPush) {
-      const settings::Settings channels =
+      const settings::SettingsRead read =
           settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
-      notifyMode = settings::notifyMode(channels);
-      pushSettings = settings::channelSettings(channels);
+      notifyMode = settings::notifyMode(read.settings);
+      pushSettings = settings::channelSettings(read.settings);
       push::Pushes pushesToCheck(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
-      sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, console));
+      const auto reading = read.fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
+      sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, reading, console));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);

@@ -2,9 +2,18 @@
 
 namespace morvane::run {
 
-int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console) {
+namespace {
+
+constexpr char kStoppedReading[] =
+    "MorvaneConfig.ini 的读取在出错的键处停止（见上方的 Error 行），其后的设置都未生效：请改正后再试";
+
+}  // namespace
+
+int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, SettingsReading reading,
+                console::Console& console) {
   if (notifyMode.empty()) {
     console.print("没有配置任何推送渠道：请在 MorvaneConfig.ini 或环境变量中设置后再试");
+    if (reading == SettingsReading::Stopped) console.print(kStoppedReading);
     return 1;
   }
   console.print("测试推送：" + std::to_string(notifyMode.size()) + " 个渠道");
@@ -17,6 +26,10 @@ int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode
   }
   console.print(summary);
   console.print(failed == 0 ? "全部渠道推送成功" : std::to_string(failed) + " 个渠道推送失败");
+  if (reading == SettingsReading::Stopped) {
+    console.print(kStoppedReading);
+    return 1;
+  }
   return failed == 0 ? 0 : 1;
 }
 

@@ -13,8 +13,14 @@ namespace morvane::run {
 inline constexpr char kPushCheckTitle[] = "【Morvane】测试推送";
 inline constexpr char kPushCheckText[] = "这是一条测试消息：收到它，说明这个渠道的推送设置可用。";
 
+// Whether the settings were read whole: a MorvaneConfig.ini whose reading
+// stopped at a bad key may have left a channel's settings unread.
+enum class SettingsReading { Whole, Stopped };
+
 // Sends the message, prints each channel's outcome and a summary; the exit
-// code: 0 when every channel accepted it, 1 otherwise (none configured too).
-int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, console::Console& console);
+// code: 0 when every channel accepted it and the settings were read whole,
+// 1 otherwise (none configured too), saying why.
+int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, SettingsReading reading,
+                console::Console& console);
 
 }  // namespace morvane::run

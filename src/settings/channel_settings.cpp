@@ -32,6 +32,13 @@ bool knownKey(std::string_view section, std::string_view lowerKey) {
 
 }  // namespace
 
+bool isChannelKey(std::string_view lowerKey) {
+  for (const push::Channel* channel : push::channels()) {
+    if (ownSection(*channel) && knownKey(channel->section, lowerKey)) return true;
+  }
+  return false;
+}
+
 void readChannelSections(const IniDocument& document, Settings& settings, std::vector<std::string>& notes) {
   for (const IniDocument::Section& section : document.sections) {
     if (section.name == "main") continue;
@@ -39,16 +46,21 @@ void readChannelSections(const IniDocument& document, Settings& settings, std::v
       notes.push_back("MorvaneConfig.ini 中没有名为 [" + section.name + "] 的推送渠道，该段已忽略");
       continue;
     }
-    for (const auto& [key, value] : section.entries) {
-      if (!knownKey(section.name, key))
-        notes.push_back("[" + section.name + "] 段中的 " + key + " 不是该渠道的设置，已忽略");
+    for (const IniDocument::Entry& entry : section.entries) {
+      if (!knownKey(section.name, entry.key))
+        notes.push_back("[" + section.name + "] 段中的 " + entry.written + " 不是该渠道的设置，已忽略");
     }
   }
+  // A channel's key in [main] (the panels' flat list of variables, copied
+  // into one section) is read as the environment reads it; the channel's
+  // own section wins where both hold it.
   for (const push::Channel* channel : push::channels()) {
     if (!ownSection(*channel)) continue;
     for (const std::string_view key : channel->keys) {
       if (key.empty()) continue;
-      if (auto value = document.value(channel->section, key)) settings.channels[std::string(key)] = std::move(*value);
+      auto value = document.value(channel->section, key);
+      if (!value) value = document.value("main", key);
+      if (value) settings.channels[std::string(key)] = std::move(*value);
     }
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -17,9 +18,13 @@
 
 namespace morvane::settings {
 
-// Takes the channels' sections of `document`; a section or a key in them
+// Takes the channels' sections of `document`, and a channel's key written in
+// [main] where its own section does not hold it; a section or a key in them
 // that no channel knows is named in a line added to `notes` and left out.
 void readChannelSections(const IniDocument& document, Settings& settings, std::vector<std::string>& notes);
+
+// Whether a key (in lower case) is one of a channel's beyond the first four.
+bool isChannelKey(std::string_view lowerKey);
 
 // Each variable that is set and not empty replaces the file's value and is
 // announced ("已获取并使用Env环境 NAME", never its value).

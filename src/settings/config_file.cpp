@@ -77,22 +77,31 @@ void noteUnknownMainKeys(const IniDocument& document, std::vector<std::string>& 
   };
   for (const IniDocument::Section& section : document.sections) {
     if (!text::equalsIgnoringAsciiCase(section.name, kSection)) continue;
-    for (const auto& [key, value] : section.entries) {
-      if (!known(key)) notes.push_back("[main] 段中的 " + key + " 不是本程序的设置，已忽略");
+    for (const IniDocument::Entry& entry : section.entries) {
+      if (!known(entry.key) && !isChannelKey(entry.key)) {
+        notes.push_back("[main] 段中的 " + entry.written + " 不是本程序的设置，已忽略");
+      }
     }
   }
 }
 
-// Reads the UTF-8 text; a missing or unopenable file reads as empty, which
-// later shows as a missing section. What is no regular file, or too large
-// for one, is refused by `refused`.
+// The folder part of a path, with its final "/".
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Reads the UTF-8 text. A missing file, one that cannot be opened, what is
+// no regular file and one too large for one are refused by `refused`,
+// naming the file and its folder where it is missing.
 IniReading readAsUtf8(const std::string& path, bool& refused) {
   std::string error;
   sys::ReadFault fault = sys::ReadFault::None;
   const auto bytes = sys::readFile(path, error, kMaxConfigBytes, &fault);
-  refused = fault == sys::ReadFault::NotRegularFile || fault == sys::ReadFault::TooLarge;
-  if (refused) return {std::nullopt, error};
-  if (!bytes) return {IniDocument{}, {}};
+  refused = !bytes;
+  if (!bytes && !sys::fileExists(path))
+    return {std::nullopt, "找不到 MorvaneConfig.ini（在 " + folderOf(path) + " 中）"};
+  if (!bytes) return {std::nullopt, error};
   if (!text::isValidUtf8(*bytes)) return {std::nullopt, "文件不是有效的 UTF-8 文本"};
   return parseIni(*bytes);
 }
@@ -152,9 +161,17 @@ std::optional<std::string> readConfigFile(const std::string& path, Settings& set
   readChannelSections(*reading.document, settings, channelNotes);
   if (notes != nullptr) notes->insert(notes->end(), channelNotes.begin(), channelNotes.end());
   std::optional<std::string> failure;
-  for (const FileKey& key : kFileKeys) {
-    failure = takeKey(*reading.document, key, settings);
-    if (failure) break;
+  for (auto key = kFileKeys.begin(); key != kFileKeys.end() && !failure; ++key) {
+    failure = takeKey(*reading.document, *key, settings);
+    if (!failure) continue;
+    // The design stops here; the keys the file holds after this one are
+    // named, so that a user learns which of them have no effect.
+    std::string unread;
+    for (auto later = key + 1; later != kFileKeys.end(); ++later) {
+      if (reading.document->value(kSection, later->name))
+        unread += (unread.empty() ? "" : "、") + std::string(later->name);
+    }
+    if (!unread.empty()) *failure += "；读取到此为止，其后的 " + unread + " 未读取";
   }
   takePanelKeys(*reading.document, settings);
   return failure;

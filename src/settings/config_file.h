@@ -19,10 +19,13 @@ namespace morvane::settings {
 inline constexpr std::uintmax_t kMaxConfigBytes = std::uintmax_t{16} << 20;
 
 // Returns nullopt when every key was taken, otherwise a short description of
-// the failure that ended the reading. A path that is no regular file, or a
-// file above kMaxConfigBytes, is refused at once, never waited for or read.
-// The channels' own sections are taken too, whatever becomes of [main]; what
-// in them is not understood is described in `notes`.
+// the failure that ended the reading: the key and why, and the keys of
+// [main] that the file holds after it, which are left unread; for a missing
+// file, the folder where it was looked for. A path that is no regular file,
+// or a file above kMaxConfigBytes, is refused at once, never waited for or
+// read. The channels' own sections (and their keys written in [main]) are
+// taken too, whatever becomes of [main]; what in them is not understood is
+// described in `notes`.
 std::optional<std::string> readConfigFile(const std::string& path, Settings& settings,
                                           std::vector<std::string>* notes = nullptr);
 

@@ -23,8 +23,8 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
   const std::string lowerKey = text::lowerAscii(key);
   for (const Section& s : sections) {
     if (s.name != section) continue;
-    for (const auto& [k, v] : s.entries) {
-      if (k == lowerKey) return v;
+    for (const Entry& entry : s.entries) {
+      if (entry.key == lowerKey) return entry.value;
     }
   }
   return std::nullopt;
@@ -54,11 +54,12 @@ IniReading parseIni(std::string_view text) {
     auto& entries = document.sections.back().entries;
     std::string lowerKey = text::lowerAscii(key);
     const bool duplicate =
-        std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == lowerKey; });
+        std::any_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.key == lowerKey; });
     if (duplicate) {
       return failure(lineNumber, "键 " + std::string(key) + " 在段 [" + document.sections.back().name + "] 中重复");
     }
-    entries.emplace_back(std::move(lowerKey), std::string(text::trimBlanks(line.substr(separator + 1))));
+    entries.push_back(
+        {std::move(lowerKey), std::string(text::trimBlanks(line.substr(separator + 1))), std::string(key)});
   }
   return {std::move(document), {}};
 }

@@ -14,16 +14,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace morvane::settings {
 
 class IniDocument {
  public:
+  struct Entry {
+    std::string key;  // in lower case, as keys match
+    std::string value;
+    std::string written;  // the key as the file writes it, for the lines that name it
+  };
   struct Section {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;  // lower-case key, value
+    std::vector<Entry> entries;
   };
 
   bool hasSection(std::string_view name) const;

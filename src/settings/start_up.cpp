@@ -63,18 +63,27 @@ void lockFolder(StartUp& result, console::Console& console) {
   }
 }
 
-// The file, then the environment; the environment's refusal, if any.
-std::optional<std::string> readFileAndEnvironment(const std::string& pwd, Settings& settings,
-                                                  const EnvironmentLookup& environment, console::Console& console) {
+struct FileAndEnvironment {
+  // MorvaneConfig.ini is there, and its reading stopped before the last key.
+  bool fileIncomplete = false;
+  std::optional<std::string> refusal;  // the environment's, if any
+};
+
+// The file, then the environment.
+FileAndEnvironment readFileAndEnvironment(const std::string& pwd, Settings& settings,
+                                          const EnvironmentLookup& environment, console::Console& console) {
+  FileAndEnvironment result;
   std::vector<std::string> notes;
-  if (const auto failure = readConfigFile(pwd + "MorvaneConfig.ini", settings, &notes)) {
+  const std::string file = pwd + "MorvaneConfig.ini";
+  if (const auto failure = readConfigFile(file, settings, &notes)) {
     console.print("参数配置有误，请检查MorvaneConfig.ini\nError: " + *failure);
     console.print("尝试从Env环境获取！");
+    result.fileIncomplete = sys::fileExists(file);
   }
   for (const std::string& note : notes) console.print(note);
-  auto refusal = applyEnvironment(settings, environment, console);
+  result.refusal = applyEnvironment(settings, environment, console);
   applyChannelEnvironment(settings, environment, console);
-  return refusal;
+  return result;
 }
 
 }  // namespace
@@ -95,7 +104,7 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   }
 
   Settings& settings = result.settings;
-  const auto environmentError = readFileAndEnvironment(values.pwd, settings, environment, console);
+  const auto environmentError = readFileAndEnvironment(values.pwd, settings, environment, console).refusal;
 
   if (!settings.JD_COOKIE) {
     refuse(console,
@@ -110,12 +119,14 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   return result;
 }
 
-Settings readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console) {
-  Settings settings;
+SettingsRead readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console) {
+  SettingsRead read;
   const std::string pwd = enterProgramFolder(startPath, console);
   sys::removeStaleTemporaries(pwd + "MorvaneConfig.ini");
-  if (const auto refusal = readFileAndEnvironment(pwd, settings, environment, console)) console.print(*refusal);
-  return settings;
+  const FileAndEnvironment result = readFileAndEnvironment(pwd, read.settings, environment, console);
+  if (result.refusal) console.print(*result.refusal);
+  read.fileIncomplete = result.fileIncomplete;
+  return read;
 }
 
 }  // namespace morvane::settings

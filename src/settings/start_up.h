@@ -39,6 +39,12 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
 // The working folder entered as above, then the settings from
 // MorvaneConfig.ini and the environment, read as a run reads them; nothing
 // is required, checked or locked (the test push needs only the channels').
-Settings readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console);
+struct SettingsRead {
+  Settings settings;
+  // MorvaneConfig.ini is there, but its reading stopped at a missing or bad
+  // key: the keys after it are not in `settings`.
+  bool fileIncomplete = false;
+};
+SettingsRead readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console);
 
 }  // namespace morvane::settings

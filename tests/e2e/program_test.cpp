@@ -218,6 +218,31 @@ TEST_F(ProgramTest, TheTestPushSendsThroughEveryChannelAndNothingElse) {
                         {"--test-push"});
   EXPECT_EQ(none.waitForExit(10s), 1);
   EXPECT_NE(none.output().find("没有配置任何推送渠道"), std::string::npos) << none.output();
+
+  // A file whose reading stopped at a missing key: its later keys (here
+  // the Telegram token) are unread, which the test push says, ending with 1
+  // though the channel set in the environment took the message.
+  services.telegramAnswer = R"({"ok":true,"result":{}})";
+  app_.write("MorvaneConfig.ini",
+             "[main]\nJD_COOKIE =\nopenCardBean = 10\nsleepNum = 0\nrecord = true\nonlyRecord = false\n"
+             "printlog = true\nisRemoteSid = false\nTG_BOT_TOKEN = 123:filetoken\nTG_USER_ID = 43\n");
+  testkit::Process stopped((app_.path() / "morvane").string(), elsewhere_.path().string(),
+                           {{"PATH", "/usr/bin:/bin"},
+                            {"SSL_CERT_FILE", platform_.environment().at("SSL_CERT_FILE")},
+                            {"MORVANE_PUSHPLUS_URL", base},
+                            {"PUSH_PLUS_TOKEN", "pptoken"}},
+                           {"--test-push"});
+  EXPECT_EQ(stopped.waitForExit(30s), 1) << stopped.output();
+  EXPECT_NE(stopped.output().find("Error: [main] 段缺少 memory；读取到此为止，其后的 printlog、isRemoteSid、"
+                                  "TG_BOT_TOKEN、TG_USER_ID 未读取\n"),
+            std::string::npos)
+      << stopped.output();
+  EXPECT_NE(stopped.output().find("测试推送：1 个渠道\n"), std::string::npos) << stopped.output();
+  EXPECT_TRUE(
+      stopped.output().ends_with("全部渠道推送成功\nMorvaneConfig.ini 的读取在出错的键处停止（见上方的 Error "
+                                 "行），其后的设置都未生效：请改正后再试\n"))
+      << stopped.output();
+  EXPECT_EQ(stopped.output().find("filetoken"), std::string::npos);
 }
 
 }  // namespace

@@ -21,8 +21,25 @@ TEST(ChannelSettingsTest, EachChannelHasASectionAndWhatNoChannelKnowsIsNamed) {
   std::vector<std::string> notes;
   readChannelSections(*reading.document, settings, notes);
   EXPECT_EQ(settings.channels, (ChannelSettings{{"PUSH_KEY", "sct-from-file"}, {"QYWX_KEY", "bot-from-file"}}));
-  EXPECT_EQ(notes, (std::vector<std::string>{"[wecom_bot] 段中的 qywx_am 不是该渠道的设置，已忽略",
+  EXPECT_EQ(notes, (std::vector<std::string>{"[wecom_bot] 段中的 QYWX_AM 不是该渠道的设置，已忽略",
                                              "MorvaneConfig.ini 中没有名为 [dingding] 的推送渠道，该段已忽略"}));
+}
+
+// The panels' flat list of variables, copied into [main], reads as the
+// environment reads it; the channel's own section wins where both hold it.
+TEST(ChannelSettingsTest, AChannelsKeyInMainIsReadForTheChannel) {
+  const auto reading = parseIni(
+      "[main]\nPUSH_KEY = sct-in-main\nntfy_topic = topic-in-main\nQYWX_KEY = bot-in-main\n"
+      "[wecom_bot]\nQYWX_KEY = bot-in-section\n");
+  ASSERT_TRUE(reading.document) << reading.error;
+  Settings settings;
+  std::vector<std::string> notes;
+  readChannelSections(*reading.document, settings, notes);
+  EXPECT_EQ(
+      settings.channels,
+      (ChannelSettings{{"NTFY_TOPIC", "topic-in-main"}, {"PUSH_KEY", "sct-in-main"}, {"QYWX_KEY", "bot-in-section"}}));
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"serverchan", "wecom_bot", "ntfy"}));
 }
 
 TEST(ChannelSettingsTest, EveryChannelsKeysAreReadFromItsSection) {

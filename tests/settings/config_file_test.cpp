@@ -74,7 +74,10 @@ TEST_F(ConfigFileTest, ReadsEveryKeyByItsKind) {
 TEST_F(ConfigFileTest, AFileOfAnEarlierVersionStopsAtTheFirstMissingKey) {
   const auto failure = read(without(without(kFullFile, "Concurrent = 1\n"), "BARK = barkkey\n"));
   ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("Concurrent"), std::string::npos);
+  EXPECT_EQ(*failure, "[main] 段缺少 Concurrent");  // no key after it in the file
+  const auto dropped = read(without(kFullFile, "memory = Yes\n"));
+  ASSERT_TRUE(dropped);
+  EXPECT_TRUE(dropped->starts_with("[main] 段缺少 memory；读取到此为止，其后的 printlog、")) << *dropped;
   EXPECT_EQ(settings_.QYWX_AM, "a,b,c,d");  // everything before it was taken
   EXPECT_EQ(settings_.Concurrent, Flag::Unset);
   EXPECT_EQ(settings_.BARK, "");
@@ -96,6 +99,11 @@ TEST_F(ConfigFileTest, ABadValueKeepsEarlierKeysAndLeavesLaterOnesUnset) {
     const auto failure = read(text);
     ASSERT_TRUE(failure) << c.to;
     EXPECT_NE(failure->find("memory"), std::string::npos) << *failure;
+    // The keys left unread are named, so that a user learns why the
+    // Telegram token further down has no effect.
+    EXPECT_NE(failure->find("；读取到此为止，其后的 printlog、isRemoteSid、TG_BOT_TOKEN、"), std::string::npos)
+        << *failure;
+    EXPECT_TRUE(failure->ends_with("、BARK 未读取")) << *failure;
     EXPECT_EQ(settings_.onlyRecord, Flag::False) << c.to;
     EXPECT_EQ(settings_.memory, Flag::Unset) << c.to;
     EXPECT_EQ(settings_.printlog, Flag::Unset) << c.to;
@@ -116,10 +124,12 @@ TEST_F(ConfigFileTest, UpperCaseKeyNamesAreFound) {
   EXPECT_EQ(settings_.openCardBean, 30);
 }
 
-TEST_F(ConfigFileTest, AMissingFileShowsAsAMissingSectionAndTakesNothing) {
+// Not as a missing section: the file and the folder it was looked for in
+// are named.
+TEST_F(ConfigFileTest, AMissingFileIsNamedWithItsFolderAndTakesNothing) {
   const auto failure = readConfigFile(path(), settings_);
   ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("[main]"), std::string::npos);
+  EXPECT_EQ(*failure, "找不到 MorvaneConfig.ini（在 " + dir_.pwd() + " 中）");
   EXPECT_FALSE(settings_.JD_COOKIE);
   EXPECT_FALSE(dir_.exists("MorvaneConfig.ini"));
 }
@@ -174,10 +184,12 @@ TEST_F(ConfigFileTest, ThePanelsNamesAreReadInMainAndUnknownKeysAreNamed) {
     EXPECT_TRUE(notes.empty()) << c.lines;
   }
   std::vector<std::string> notes;
-  dir_.write("MorvaneConfig.ini", kFullFile + "TG_PROXY_PASSWORD = s3cret\nopenCardBeans = 5\n");
+  // Named as written, and a channel's key is no stranger there.
+  dir_.write("MorvaneConfig.ini", kFullFile + "TG_PROXY_PASSWORD = s3cret\nopenCardBeans = 5\nNTFY_TOPIC = t\n");
   EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
-  EXPECT_EQ(notes, (std::vector<std::string>{"[main] 段中的 tg_proxy_password 不是本程序的设置，已忽略",
-                                             "[main] 段中的 opencardbeans 不是本程序的设置，已忽略"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"[main] 段中的 TG_PROXY_PASSWORD 不是本程序的设置，已忽略",
+                                             "[main] 段中的 openCardBeans 不是本程序的设置，已忽略"}));
+  EXPECT_EQ(settings_.channels.at("NTFY_TOPIC"), "t");
 }
 
 TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
