@@ -165,13 +165,15 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
     if (turn == nullptr) break;
     const double wait = std::max(secondsOf(soonest - now), 0.0);
     if (turn->spent + wait > kMaxWaitSeconds) {
-      const std::string spent = std::to_string(static_cast<long long>(turn->spent));
-      const std::string total = std::to_string(turn->parts.size());
-      const std::size_t left = endTurn(*turn);
-      out.print(std::string(turn->channel->label) +
-                (wait > 0 ? "：为避开服务的频率限制还需等待，本次推送已等待 " + spent + " 秒，不再等待："
-                          : "：本次推送的等待与失败的请求已用去 " + spent + " 秒，不再发送：") +
-                total + " 部分中有 " + std::to_string(left) + " 部分未发送");
+      std::string line(turn->channel->label);
+      line += wait > 0 ? "：为避开服务的频率限制还需等待，本次推送已等待 " : "：本次推送的等待与失败的请求已用去 ";
+      line += std::to_string(static_cast<long long>(turn->spent));
+      line += wait > 0 ? " 秒，不再等待：" : " 秒，不再发送：";
+      line += std::to_string(turn->parts.size());
+      line += " 部分中有 ";
+      line += std::to_string(endTurn(*turn));
+      line += " 部分未发送";
+      out.print(line);
       continue;
     }
     if (wait > 0) {

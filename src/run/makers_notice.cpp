@@ -93,7 +93,9 @@ Attempt fetchFrom(RunContext& context, const std::string& address, const std::st
     if (readable(answer.body) && (success || !text::trimBlanks(answer.body).empty())) {
       return {std::move(answer.body), ""};
     }
-    return {std::nullopt, success ? status + "，应答不是" + what : status};
+    std::string failure = status;
+    if (success) failure.append("，应答不是").append(what);
+    return {std::nullopt, failure};
   }
   if (!unavailable.empty()) return {std::nullopt, unavailable};
   return {std::nullopt, std::to_string(static_cast<int>(kAddressDeadlineSeconds)) + " 秒内没有取得应答"};
