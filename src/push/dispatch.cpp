@@ -191,7 +191,14 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       const double after = delivery.retryAfter.value_or(std::max(turn->pacer->pace().interval, 1.0));
       turn->retried = true;
       turn->pacer->holdUntil(answered + console::waitDuration(after));
-      out.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
+      if (turn->spent + after <= kMaxWaitSeconds) {
+        out.print(partName(*turn) + "：发送过快被拒，" + text::formatDecimal(after) + " 秒后重发");
+      } else {
+        // Not resent: the cap's line follows at the channel's next turn.
+        out.print("推送失败！");
+        out.print(partName(*turn) + "：发送过快被拒，服务要求 " + text::formatDecimal(after) +
+                  " 秒后重发，超过本次推送的等待上限");
+      }
       continue;
     }
     if (delivery.tooFast) {

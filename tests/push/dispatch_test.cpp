@@ -438,7 +438,11 @@ TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
                            "部分未发送"),
             std::string::npos)
       << printed();
-  EXPECT_NE(printed().find("Telegram 的第 (1/60) 部分：发送过快被拒，500.0 秒后重发\n"), std::string::npos);
+  EXPECT_NE(
+      printed().find("推送失败！\nTelegram 的第 (1/60) 部分：发送过快被拒，服务要求 500.0 秒后重发，超过本次推送的"
+                     "等待上限\n"),
+      std::string::npos)
+      << printed();
   EXPECT_NE(printed().find("Telegram：为避开服务的频率限制还需等待，本次推送已等待 0 秒，不再等待：60 部分中有 60 "
                            "部分未发送"),
             std::string::npos)
