@@ -39,15 +39,15 @@ void answerAtOnce(const morvane::settings::CommandLine& line, morvane::console::
   switch (line.command) {
     case settings::Command::Version:
       console.print(settings::versionLine());
-      sys::endProcess(0);
+      sys::endProcess(console::codeOf(console::ExitCause::Answered));
     case settings::Command::Help:
       console.print(settings::usage());
-      sys::endProcess(0);
+      sys::endProcess(console::codeOf(console::ExitCause::Answered));
     case settings::Command::Unknown:
       // A mistake goes to standard error, as commands do; --help's usage to
       // standard output.
       std::cerr << "未知的参数：" << text::printable(line.unknown) << "\n" << settings::usage() << std::endl;
-      sys::endProcess(2);
+      sys::endProcess(console::codeOf(console::ExitCause::UnknownOption));
     case settings::Command::Run:
     case settings::Command::TestPush:
       return;
@@ -58,7 +58,7 @@ void answerAtOnce(const morvane::settings::CommandLine& line, morvane::console::
 
 int main(int argc, char** argv) {
   using namespace morvane;
-  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
+  sys::installInterruptHandler(console::codeOf(console::ExitCause::Interrupted));
   sys::prepareConsole();
   console::RealClock clock;
   console::Console console(std::cout, std::cin);
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       pushSettings = settings::channelSettings(read.settings);
       push::Pushes pushesToCheck(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
       const auto reading = read.fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
-      sys::endProcess(run::checkPushes(pushesToCheck, notifyMode, reading, console));
+      sys::endProcess(console::codeOf(run::checkPushes(pushesToCheck, notifyMode, reading, console)));
     }
     startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     record.emplace(startUp->settings, startUp->values, console);
@@ -112,6 +112,6 @@ int main(int argc, char** argv) {
     sys::endProcess(console::finishExit(request, console, clock));
   } catch (const std::exception& e) {
     console.print(std::string("程序内部错误：") + e.what());
-    sys::endProcess(console::codeOf(console::ExitCode::InternalError));
+    sys::endProcess(console::codeOf(console::ExitCause::InternalError));
   }
 }

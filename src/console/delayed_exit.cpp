@@ -5,6 +5,7 @@
 namespace morvane::console {
 
 int finishExit(const ExitRequest& request, Console& console, Clock& clock) {
+  if (request.kind == ExitKind::AfterOwnWait) return request.code;
   if (request.kind == ExitKind::Direct) {
     clock.sleep(request.waitSeconds);
     return request.code;

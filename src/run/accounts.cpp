@@ -42,12 +42,12 @@ std::vector<platform::Account> iscookie(RunContext& context) {
   const std::string cookieText = context.settings.JD_COOKIE.value_or("");
   if (cookieText.find("pt_key=") == std::string::npos || cookieText.find("pt_pin=") == std::string::npos) {
     context.console.message(kFormatError);
-    console::exitCodeFun(console::ExitCode::NoCookieSegment);
+    console::exitCodeFun(console::ExitCause::NoCookieSegment);
   }
   const std::vector<std::string> segments = platform::cutCookieSegments(cookieText);
   if (segments.empty()) {
     context.console.message(kFormatError);
-    console::exitCodeFun(console::ExitCode::NoCookieSegment);
+    console::exitCodeFun(console::ExitCause::NoCookieSegment);
   }
   context.console.message("您已配置" + std::to_string(segments.size()) + "个账号");
 
@@ -88,7 +88,7 @@ std::vector<platform::Account> iscookie(RunContext& context) {
   }
   if (accounts.empty()) {
     context.console.message("没有可用Cookie，已退出");
-    console::exitCodeFun(console::ExitCode::NoValidAccount);
+    console::exitCodeFun(console::ExitCause::NoValidAccount);
   }
   return accounts;
 }

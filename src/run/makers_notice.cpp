@@ -15,13 +15,11 @@
 namespace morvane::run {
 namespace {
 
-constexpr double kFailureSeconds = 10;
-constexpr double kStopSeconds = 300;
 constexpr char kUnavailable[] = "该内容无法显示";
 
 [[noreturn]] void noticeFailed(RunContext& context) {
   context.console.message("请检查您的环境/版本是否正常！");
-  console::exitAfter(console::ExitCode::MakerStopped, kFailureSeconds);
+  console::exitCodeFun(console::ExitCause::NoticeUnreadable);
 }
 
 // Far above any real text of the notice: the footer goes into every push,
@@ -175,15 +173,16 @@ void isUpdate(RunContext& context) {
     return;
   }
   context.console.print(*m);
-  if (context.clock.sleepInterruptibly(kStopSeconds) == console::SleepOutcome::Interrupted) noticeFailed(context);
-  console::exitAfter(console::ExitCode::MakerStopped, 0);
+  const double stopSeconds = console::exitRule(console::ExitCause::NoticeStops).waitSeconds;
+  if (context.clock.sleepInterruptibly(stopSeconds) == console::SleepOutcome::Interrupted) noticeFailed(context);
+  console::exitCodeFun(console::ExitCause::NoticeStops);
 }
 
 ShopList getRemoteShopid(RunContext& context) {
   auto text = fetchFromMaker(context, context.maker.shopList(), "远程 shopid 列表", kMaxShopListBytes, readsAsShopList);
   if (!text) {
     context.console.print("无法从远程获取shopid");
-    console::exitCodeFun(console::ExitCode::NoRemoteShopList);
+    console::exitCodeFun(console::ExitCause::NoRemoteShopList);
   }
   ShopList list = ShopList::fromLineFeeds(std::move(*text));
   reportBlankedEntries(context, "远程 shopid 列表", list.blankUnusableEntries());

@@ -9,12 +9,12 @@ constexpr char kStoppedReading[] =
 
 }  // namespace
 
-int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, SettingsReading reading,
-                console::Console& console) {
+console::ExitCause checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode,
+                               SettingsReading reading, console::Console& console) {
   if (notifyMode.empty()) {
     console.print("没有配置任何推送渠道：请在 MorvaneConfig.ini 或环境变量中设置后再试");
     if (reading == SettingsReading::Stopped) console.print(kStoppedReading);
-    return 1;
+    return console::ExitCause::PushCheckFailed;
   }
   console.print("测试推送：" + std::to_string(notifyMode.size()) + " 个渠道");
   const std::vector<push::PushOutcome> outcomes = pushes.deliver(kPushCheckTitle, kPushCheckText);
@@ -28,9 +28,9 @@ int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode
   console.print(failed == 0 ? "全部渠道推送成功" : std::to_string(failed) + " 个渠道推送失败");
   if (reading == SettingsReading::Stopped) {
     console.print(kStoppedReading);
-    return 1;
+    return console::ExitCause::PushCheckFailed;
   }
-  return failed == 0 ? 0 : 1;
+  return failed == 0 ? console::ExitCause::Answered : console::ExitCause::PushCheckFailed;
 }
 
 }  // namespace morvane::run

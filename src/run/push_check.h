@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/exit_request.h"
 #include "push/dispatch.h"
 
 namespace morvane::run {
@@ -17,10 +18,11 @@ inline constexpr char kPushCheckText[] = "这是一条测试消息：收到它�
 // stopped at a bad key may have left a channel's settings unread.
 enum class SettingsReading { Whole, Stopped };
 
-// Sends the message, prints each channel's outcome and a summary; the exit
-// code: 0 when every channel accepted it and the settings were read whole,
-// 1 otherwise (none configured too), saying why.
-int checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode, SettingsReading reading,
-                console::Console& console);
+// Sends the message, prints each channel's outcome and a summary; the cause
+// to end with: Answered when every channel accepted it and the settings
+// were read whole, PushCheckFailed otherwise (none configured too), saying
+// why.
+console::ExitCause checkPushes(push::Pushes& pushes, const std::vector<std::string>& notifyMode,
+                               SettingsReading reading, console::Console& console);
 
 }  // namespace morvane::run

@@ -68,8 +68,6 @@ void walkInWorkers(RunContext& context, const WalkPlan& plan, const std::shared_
   for (const WorkerRange range : plan.workers) progress_bar(context, 1, 1, range.threadNum, midNum);
 }
 
-constexpr double kQuitSeconds = 10;
-
 // The previous run had finished both halves: ask whether to run again.
 void askAfterFinishedRun(RunContext& context) {
   console::Console& out = context.console;
@@ -94,15 +92,15 @@ void askAfterFinishedRun(RunContext& context) {
     out.print("Ok,那就重新跑一次~");
     if (std::string error; !records::rmCount(context.values, error)) {
       out.print(error);
-      console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+      console::exitCodeFun(console::ExitCause::NoAnswerAtPrompt);
     }
     return;
   }
   if (choice == 0) {
     out.print("Ok,已退出~");
-    console::exitAfter(console::ExitCode::Finished, kQuitSeconds);
+    console::exitCodeFun(console::ExitCause::QuitAtPrompt);
   }
-  console::exitCodeFun(console::ExitCode::NoAnswerAtPrompt);
+  console::exitCodeFun(console::ExitCause::NoAnswerAtPrompt);
 }
 
 std::string elapsedLine(double seconds) {
@@ -157,7 +155,7 @@ void start(RunContext& context) {
   out.message(elapsedLine(elapsed.count()));
   out.print(std::string(30, '*') + "\n" + scriptHeader(context.values.version) + "\n" + closingRemarks());
   context.pushes.send(kPushTitle, out.report());
-  console::exitCodeFun(console::ExitCode::Finished);
+  console::exitCodeFun(console::ExitCause::Finished);
 }
 
 }  // namespace morvane::run

@@ -98,11 +98,11 @@ ShopList getShopID(const RunContext& context) {
   if (bytes && !text::isValidUtf8(*bytes)) error = "shopid.txt 不是有效的 UTF-8 文本";
   if (!bytes || !error.empty()) {
     context.console.print(std::string(kShopFileError) + " " + error);
-    console::exitCodeFun(console::ExitCode::NoShopFile);
+    console::exitCodeFun(console::ExitCause::NoShopFile);
   }
   if (bytes->empty()) {
     context.console.print(kShopFileError);
-    console::exitCodeFun(console::ExitCode::NoShopFile);
+    console::exitCodeFun(console::ExitCause::NoShopFile);
   }
   ShopList list = ShopList::fromLines(std::move(*bytes));
   reportBlankedEntries(context, "shopid.txt ", list.blankUnusableEntries());

@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void refuse(console::Console& console, const std::string& line) {
   console.print(line);
-  console::exitAfter(console::ExitCode::StartUpRefused, kStartUpRefusalSeconds);
+  console::exitCodeFun(console::ExitCause::StartUpRefused);
 }
 
 std::string enterProgramFolder(std::string_view startPath, console::Console& console) {
@@ -56,7 +56,7 @@ void lockFolder(StartUp& result, console::Console& console) {
       return;
     case sys::FileLock::State::Taken:
       console.print(std::string("另一个 Morvane 正在此文件夹中运行（") + kLockFile + " 已被锁定），本次运行结束");
-      console::exitAfter(console::ExitCode::AnotherRun, 0);
+      console::exitCodeFun(console::ExitCause::AnotherRun);
     case sys::FileLock::State::Failed:
       console.print("无法锁定本文件夹，无法防止两次运行重叠：" + result.folderLock->error());
       return;

@@ -19,8 +19,6 @@
 
 namespace morvane::settings {
 
-inline constexpr double kStartUpRefusalSeconds = 60;
-
 struct StartUp {
   Settings settings;
   RunValues values;

@@ -37,5 +37,12 @@ TEST_F(DelayedExitTest, ADirectExitWaitsSilently) {
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{60, false}}));
 }
 
+// The notice's stop has waited its 300 s at its own waiting point already.
+TEST_F(DelayedExitTest, AnExitAfterItsOwnWaitEndsAtOnce) {
+  EXPECT_EQ(finishExit({666, ExitKind::AfterOwnWait, 300}, console_, clock_), 666);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_TRUE(clock_.sleeps().empty());
+}
+
 }  // namespace
 }  // namespace morvane::console

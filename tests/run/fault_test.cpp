@@ -160,7 +160,7 @@ TEST_P(NoticeAndPushFaultTest, AFaultyNoticeStopsTheRunWithItsCode) {
   platform_.tap().setFault(GetParam(),
                            [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const console::ExitRequest exit = expectExit([&] { isUpdate(faulty_); });
-  EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
+  EXPECT_EQ(exit.code, console::codeOf(console::ExitCause::NoticeUnreadable));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_NE(printed().find("请检查您的环境/版本是否正常！"), std::string::npos) << printed();
   // No footer was taken: a push carries the report alone.
@@ -217,7 +217,7 @@ TEST_P(CertificateFaultTest, NoRequestReachesAServerThatCannotProveItsName) {
   EXPECT_EQ(count("获取店铺 venderId 失败：请求失败"), 4u) << printed();
   EXPECT_FALSE(records::getMemory(values_));  // nothing happened that could be recorded
 
-  EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, console::codeOf(console::ExitCode::MakerStopped));
+  EXPECT_EQ(expectExit([&] { isUpdate(context); }).code, console::codeOf(console::ExitCause::NoticeUnreadable));
   out_.str("");
   wrongDispatch.send("T", "C");
   EXPECT_EQ(count("推送成功！"), 0u) << printed();

@@ -97,7 +97,7 @@ TEST_F(MakersNoticeTest, AFooterWithoutABoundIsCut) {
 }
 
 TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
-  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
+  sys::installInterruptHandler(console::codeOf(console::ExitCause::Interrupted));
   platform_.tap().setFault(testkit::Fault::Stall,
                            [](const httplib::Request& request) { return request.path == "/publish/notice.json"; });
   const sys::WaitingPoint outer;  // the interrupt below only raises the flag, whenever it comes
@@ -109,7 +109,7 @@ TEST_F(MakersNoticeOverTheWireTest, AnInterruptEndsASlowNoticeFetchAtOnce) {
   const console::ExitRequest exit = expectExit([&] { isUpdate(context_); });
   const auto took = std::chrono::steady_clock::now() - started;
   interrupter.join();
-  EXPECT_EQ(exit.code, console::codeOf(console::ExitCode::MakerStopped));
+  EXPECT_EQ(exit.code, console::codeOf(console::ExitCause::NoticeUnreadable));
   EXPECT_EQ(exit.waitSeconds, 10);
   EXPECT_EQ(printed(), "请求已中断\n请检查您的环境/版本是否正常！\n");
   // The stalled answer would have taken 2.5 s.
@@ -128,7 +128,7 @@ TEST_F(MakersNoticeTest, ANoticeAtOrOutsideTheBoundsStopsTheRun) {
     setNotice(noticeWith({{"isEnable", isEnable}}));
     const auto exit = expectExit([&] { isUpdate(context_); });
     EXPECT_EQ(exit.code, 666);
-    EXPECT_EQ(exit.kind, console::ExitKind::Direct);
+    EXPECT_EQ(exit.kind, console::ExitKind::AfterOwnWait);  // the 300 s below, then at once
     EXPECT_EQ(printed(), from_ + "本程序已停用\n") << isEnable;
   }
   EXPECT_EQ(clock_.sleeps().back(), (testkit::Sleep{300, true}));

@@ -25,7 +25,7 @@ TEST(TaskThreadTest, RunsItsFunctionAndKeepsAFailure) {
 }
 
 TEST(TaskThreadTest, AnInterruptEndsTheWaitWhileTheTaskGoesOn) {
-  sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
+  sys::installInterruptHandler(console::codeOf(console::ExitCause::Interrupted));
   auto release = std::make_shared<std::promise<void>>();
   TaskThread task([gate = release->get_future().share()] { gate.wait(); });
   {
@@ -42,7 +42,7 @@ TEST(InterruptDeathTest, AnInterruptOutsideAWaitingPointEndsTheProcessWithCode13
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        sys::installInterruptHandler(console::codeOf(console::ExitCode::Interrupted));
+        sys::installInterruptHandler(console::codeOf(console::ExitCause::Interrupted));
         std::raise(SIGINT);
       },
       ::testing::ExitedWithCode(130), "");
