@@ -89,21 +89,25 @@ int main(int argc, char** argv) {
   std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
   try {
-    if (line.command == settings::Command::TestPush) {
-      const settings::SettingsRead read =
-          settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console);
-      notifyMode = settings::notifyMode(read.settings);
-      pushSettings = settings::channelSettings(read.settings);
-      push::Pushes pushesToCheck(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
-      const auto reading = read.fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
-      sys::endProcess(console::codeOf(run::checkPushes(pushesToCheck, notifyMode, reading, console)));
+    // A test push reads the settings alone (nothing is required, checked or
+    // locked); a run goes through the whole start-up. Both push alike.
+    const bool testPush = line.command == settings::Command::TestPush;
+    std::optional<settings::SettingsRead> read;
+    if (testPush) {
+      read.emplace(settings::readSettings(sys::programPath(startPath), sys::environmentVariable, console));
+    } else {
+      startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
     }
-    startUp.emplace(settings::startUp(sys::programPath(startPath), sys::environmentVariable, console, clock));
+    const settings::Settings& settings = testPush ? read->settings : startUp->settings;
+    notifyMode = settings::notifyMode(settings);
+    pushSettings = settings::channelSettings(settings);
+    pushes.emplace(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
+    if (testPush) {
+      const auto reading = read->fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
+      sys::endProcess(console::codeOf(run::checkPushes(*pushes, notifyMode, reading, console)));
+    }
     record.emplace(startUp->settings, startUp->values, console);
     files.emplace(startUp->settings, startUp->values, console);
-    notifyMode = settings::notifyMode(startUp->settings);
-    pushSettings = settings::channelSettings(startUp->settings);
-    pushes.emplace(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
     platform.emplace(platform::PlatformClient{http, endpoints, random, startUp->values.timestamp});
     context.emplace(run::RunContext{startUp->settings, startUp->values, console, clock, http, *platform, *record,
                                     *files, *pushes, maker});

@@ -42,14 +42,12 @@ std::optional<std::string> pinOf(std::string_view segment) {
 }
 
 UserInfo getUserInfo(const PlatformClient& client, const std::string& ck) {
-  net::HttpRequest request;
-  request.redirects = net::Redirects::AnyHttps;
-  request.url = "https://" + client.endpoints.userInfoHost +
-                "/user_new/info/GetJDUserInfoUnion?orgFlag=JD_PinGou_New&callSource=mainorder&channel=4"
-                "&isHomewhite=0&sceneval=2&sceneval=2&callback=GetJDUserInfoUnion";
-  request.headers = userInfoHeaders(client.endpoints, ck);
-  request.timeoutSeconds = kPlatformTimeoutSeconds;
-  const net::HttpResult result = client.http.send(request);
+  const net::HttpResult result =
+      platformGet(client,
+                  "https://" + client.endpoints.userInfoHost +
+                      "/user_new/info/GetJDUserInfoUnion?orgFlag=JD_PinGou_New&callSource=mainorder&channel=4"
+                      "&isHomewhite=0&sceneval=2&sceneval=2&callback=GetJDUserInfoUnion",
+                  userInfoHeaders(client.endpoints, ck));
 
   UserInfo info;
   if (!result.response) {

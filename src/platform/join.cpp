@@ -37,15 +37,12 @@ std::optional<std::string> bindWithVender(const PlatformClient& client, const st
   const std::string name = memberName(client.random);
   const std::string callback = callbackName(client.random, client.timestamp);
   const std::string email = memberEmail(client.random);
-  net::HttpRequest request;
-  request.redirects = net::Redirects::AnyHttps;
-  request.url = "https://" + client.endpoints.apiHost +
-                "/client.action?appid=jd_shop_member&functionId=bindWithVender&body=" +
-                joinBody(venderId, shopId, name, email, activityId, channel) +
-                "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callback;
-  request.headers = headers;
-  request.timeoutSeconds = kPlatformTimeoutSeconds;
-  net::HttpResult result = client.http.send(request);
+  net::HttpResult result = platformGet(client,
+                                       "https://" + client.endpoints.apiHost +
+                                           "/client.action?appid=jd_shop_member&functionId=bindWithVender&body=" +
+                                           joinBody(venderId, shopId, name, email, activityId, channel) +
+                                           "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callback,
+                                       headers);
   if (!result.response) {
     error = "入会请求失败：" + result.error;
     return std::nullopt;

@@ -109,12 +109,8 @@ std::string cancelAddress(const Endpoints& endpoints, const std::string& venderI
 std::optional<std::string> getVenderId(const PlatformClient& client, const std::string& shopId,
                                        const net::Headers& headers, std::string& error) {
   static const RE2 rule(R"(venderId: '(\d+)')");
-  net::HttpRequest request;
-  request.redirects = net::Redirects::AnyHttps;
-  request.url = joinAddress(client.endpoints, shopId);  // the shop page, the id encoded so that it stays one value
-  request.headers = headers;
-  request.timeoutSeconds = kPlatformTimeoutSeconds;
-  const net::HttpResult result = client.http.send(request);
+  // The shop page, the id encoded so that it stays one value.
+  const net::HttpResult result = platformGet(client, joinAddress(client.endpoints, shopId), headers);
   if (!result.response) {
     error = "获取店铺 venderId 失败：" + result.error;
     return std::nullopt;
@@ -128,14 +124,12 @@ std::optional<std::string> getVenderId(const PlatformClient& client, const std::
 }
 
 CardAnswer getShopOpenCardInfo(const PlatformClient& client, const std::string& venderId, const net::Headers& headers) {
-  net::HttpRequest request;
-  request.redirects = net::Redirects::AnyHttps;
-  request.url = "https://" + client.endpoints.apiHost +
-                "/client.action?appid=jd_shop_member&functionId=getShopOpenCardInfo&body=" + offerBody(venderId) +
-                "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callbackName(client.random, client.timestamp);
-  request.headers = headers;
-  request.timeoutSeconds = kPlatformTimeoutSeconds;
-  const net::HttpResult result = client.http.send(request);
+  const net::HttpResult result =
+      platformGet(client,
+                  "https://" + client.endpoints.apiHost +
+                      "/client.action?appid=jd_shop_member&functionId=getShopOpenCardInfo&body=" + offerBody(venderId) +
+                      "&client=H5&clientVersion=9.2.0&uuid=&jsonp=" + callbackName(client.random, client.timestamp),
+                  headers);
   CardAnswer answer;
   if (!result.response) {
     answer.failure = "查询入会礼包失败：" + result.error;

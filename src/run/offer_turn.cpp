@@ -56,7 +56,7 @@ OfferOutcome queryOffer(RunContext& context, const std::string& venderId, const 
                         const std::string& shopId, const std::string& userName, int accountNumber) {
   const platform::CardAnswer answer = platform::getShopOpenCardInfo(context.platform, venderId, headers);
   if (!answer.answered) return {std::nullopt, answer.failure};
-  context.clock.sleep(context.settings.sleepNum.value_or(0));
+  pause(context);
   if (answer.cardName && accountNumber == 1) {
     context.console.printinfo("\t└查询入会礼包【" + *answer.cardName + "】", settings::showsDetails(context.settings));
   }

@@ -35,4 +35,7 @@ struct RunContext {
   const MakerAddresses& maker;
 };
 
+// The pause `sleepNum` between two requests of the walk.
+inline void pause(const RunContext& context) { context.clock.sleep(context.settings.sleepNum.value_or(0)); }
+
 }  // namespace morvane::run

@@ -26,8 +26,6 @@ std::string workerStoppedLine(int threadNum, std::size_t position, const std::st
          "】店铺出错并停止，余下的店铺本次未处理（开启 memory 时下次从这里继续）：" + reason;
 }
 
-void pause(RunContext& context) { context.clock.sleep(context.settings.sleepNum.value_or(0)); }
-
 net::Headers profile(const RunContext& context, const std::string& cookie, const char* name) {
   return *platform::setHeaders(context.platform.endpoints, cookie, name);
 }
