@@ -10,15 +10,7 @@
 #include "settings/config_file.h"
 #include "settings/environment.h"
 #include "settings/ini_reader.h"
-
-namespace {
-
-constexpr std::array<const char*, 17> kVariables = {
-    "JD_COOKIE",     "openCardBean", "Concurrent",      "sleepNum",     "printlog",   "record",
-    "onlyRecord",    "memory",       "isRemoteSid",     "TG_BOT_TOKEN", "TG_USER_ID", "TG_PROXY_IP",
-    "TG_PROXY_PORT", "TG_API_HOST",  "PUSH_PLUS_TOKEN", "QYWX_AM",      "BARK"};
-
-}  // namespace
+#include "settings/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace morvane;
@@ -35,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings::Settings settings;
   settings::readConfigFile(path, settings);
 
-  std::array<std::optional<std::string>, kVariables.size()> values;
+  const auto& variables = settings::kEnvironmentOrder;
+  std::array<std::optional<std::string>, settings::kEnvironmentOrder.size()> values;
   std::size_t start = 0;
   for (std::size_t i = 0; i < values.size() && start <= environment.size(); ++i) {
     const std::size_t end = std::min(environment.find('\n', start), environment.size());
@@ -43,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
-    for (std::size_t i = 0; i < kVariables.size(); ++i) {
-      if (name == kVariables[i]) return values[i];
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      if (name == variables[i]) return values[i];
     }
     return std::nullopt;
   };

@@ -4,7 +4,6 @@
 
 #include "push/channel_table.h"
 #include "push/dispatch.h"
-#include "settings/environment.h"
 #include "text/ascii.h"
 
 namespace morvane::settings {
@@ -80,9 +79,8 @@ void applyChannelEnvironment(Settings& settings, const sys::EnvironmentLookup& l
 
 push::SettingLookup channelSettings(const Settings& settings) {
   return [&settings](std::string_view key) {
-    if (const auto found = settings.channels.find(key); found != settings.channels.end()) return found->second;
-    const std::string* text = mainText(settings, key);
-    return text != nullptr ? *text : std::string();
+    const auto found = settings.channels.find(key);
+    return found != settings.channels.end() ? found->second : std::string();
   };
 }
 

@@ -1,11 +1,11 @@
 #include "settings/config_file.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "settings/channel_settings.h"
 #include "settings/ini_reader.h"
+#include "settings/keys.h"
 #include "settings/setting_field.h"
 #include "sys/files.h"
 #include "sys/system.h"
@@ -18,62 +18,26 @@ namespace {
 
 constexpr std::string_view kSection = "main";
 
-struct FileKey {
-  std::string_view name;
-  SettingField field;
-};
-
-// The order in which the keys are taken; a failure stops the reading here.
-const std::array<FileKey, 17> kFileKeys = {{
-    {"JD_COOKIE", &Settings::JD_COOKIE},
-    {"openCardBean", &Settings::openCardBean},
-    {"sleepNum", &Settings::sleepNum},
-    {"record", &Settings::record},
-    {"onlyRecord", &Settings::onlyRecord},
-    {"memory", &Settings::memory},
-    {"printlog", &Settings::printlog},
-    {"isRemoteSid", &Settings::isRemoteSid},
-    {"TG_BOT_TOKEN", &Settings::TG_BOT_TOKEN},
-    {"TG_USER_ID", &Settings::TG_USER_ID},
-    {"PUSH_PLUS_TOKEN", &Settings::PUSH_PLUS_TOKEN},
-    {"TG_PROXY_IP", &Settings::TG_PROXY_IP},
-    {"TG_PROXY_PORT", &Settings::TG_PROXY_PORT},
-    {"TG_API_HOST", &Settings::TG_API_HOST},
-    {"QYWX_AM", &Settings::QYWX_AM},
-    {"Concurrent", &Settings::Concurrent},
-    {"BARK", &Settings::BARK},
-}};
-
-// The scheduler panels' names, read in [main] as in the environment; the
-// program's own name (`standsFor`) wins where both hold a value.
-struct PanelKey {
-  std::string_view name;
-  std::string Settings::*field;
-  std::string_view standsFor;
-};
-const std::array<PanelKey, 4> kPanelKeys = {{
-    {"TG_PROXY_HOST", &Settings::TG_PROXY_IP, "TG_PROXY_IP"},
-    {"TG_PROXY_AUTH", &Settings::TG_PROXY_AUTH, ""},
-    {"QYWX_ORIGIN", &Settings::QYWX_ORIGIN, ""},
-    {"BARK_PUSH", &Settings::BARK, "BARK"},
-}};
-
+// The panels' names and keys of their own, read in [main] as in the
+// environment, after the keys of the file's order and whatever became of
+// them; the key a name stands for wins where both hold a value.
 void takePanelKeys(const IniDocument& document, Settings& settings) {
-  for (const PanelKey& key : kPanelKeys) {
+  for (const Key& key : keys()) {
+    if (std::find(kFileOrder.begin(), kFileOrder.end(), key.name) != kFileOrder.end()) continue;
     auto value = document.value(kSection, key.name);
     if (!value || value->empty()) continue;
-    if (!key.standsFor.empty() && !document.value(kSection, key.standsFor).value_or("").empty()) continue;
-    settings.*key.field = std::move(*value);
+    if (!key.aliasOf.empty() && !document.value(kSection, key.aliasOf).value_or("").empty()) continue;
+    assignSetting(settings, key, *value, FlagWords::File);
   }
 }
 
 // A key of [main] that nothing reads (a typing error, a setting of another
 // program) is named, so that the user learns why it has no effect.
 void noteUnknownMainKeys(const IniDocument& document, std::vector<std::string>& notes) {
-  const auto known = [](std::string_view key) {
-    const auto same = [key](std::string_view name) { return text::equalsIgnoringAsciiCase(name, key); };
-    return std::any_of(kFileKeys.begin(), kFileKeys.end(), [&](const FileKey& k) { return same(k.name); }) ||
-           std::any_of(kPanelKeys.begin(), kPanelKeys.end(), [&](const PanelKey& k) { return same(k.name); });
+  const auto known = [](std::string_view name) {
+    const auto keyRows = keys();
+    return std::any_of(keyRows.begin(), keyRows.end(),
+                       [&](const Key& key) { return text::equalsIgnoringAsciiCase(key.name, name); });
   };
   for (const IniDocument::Section& section : document.sections) {
     if (!text::equalsIgnoringAsciiCase(section.name, kSection)) continue;
@@ -137,11 +101,11 @@ IniReading rewriteAndReadAgain(const std::string& path, std::vector<std::string>
 }
 
 // Takes one key into the settings, or describes why it cannot.
-std::optional<std::string> takeKey(const IniDocument& document, const FileKey& key, Settings& settings) {
+std::optional<std::string> takeKey(const IniDocument& document, const Key& key, Settings& settings) {
   if (!document.hasSection(kSection)) return "缺少 [main] 段";
   const auto value = document.value(kSection, key.name);
   if (!value) return "[main] 段缺少 " + std::string(key.name);
-  const Assignment result = assignSetting(settings, key.field, key.name, *value, FlagWords::File);
+  const Assignment result = assignSetting(settings, key, *value, FlagWords::File);
   if (!result.ok) return result.text;
   return std::nullopt;
 }
@@ -161,15 +125,14 @@ std::optional<std::string> readConfigFile(const std::string& path, Settings& set
   readChannelSections(*reading.document, settings, channelNotes);
   if (notes != nullptr) notes->insert(notes->end(), channelNotes.begin(), channelNotes.end());
   std::optional<std::string> failure;
-  for (auto key = kFileKeys.begin(); key != kFileKeys.end() && !failure; ++key) {
-    failure = takeKey(*reading.document, *key, settings);
+  for (auto name = kFileOrder.begin(); name != kFileOrder.end() && !failure; ++name) {
+    failure = takeKey(*reading.document, *keyNamed(*name), settings);
     if (!failure) continue;
     // The design stops here; the keys the file holds after this one are
     // named, so that a user learns which of them have no effect.
     std::string unread;
-    for (auto later = key + 1; later != kFileKeys.end(); ++later) {
-      if (reading.document->value(kSection, later->name))
-        unread += (unread.empty() ? "" : "、") + std::string(later->name);
+    for (auto later = name + 1; later != kFileOrder.end(); ++later) {
+      if (reading.document->value(kSection, *later)) unread += (unread.empty() ? "" : "、") + std::string(*later);
     }
     if (!unread.empty()) *failure += "；读取到此为止，其后的 " + unread + " 未读取";
   }

@@ -1,9 +1,9 @@
-// The environment step of start-up: variables named like the settings keys
-// override the file's values, in a fixed order, and announce themselves on the
-// console (cookies and tokens without their values). Scheduler panels' names
-// stand in for some (TG_PROXY_HOST, BARK_PUSH), the program's own name winning
-// when both are given, and add a few (TG_PROXY_AUTH, QYWX_ORIGIN). Main
-// thread, start-up.
+// The environment step of start-up: variables named like the keys of [main]
+// override the file's values, in the key table's environment order
+// (keys.h), and announce themselves on the console (cookies and tokens
+// without their values). Scheduler panels' names stand in for some
+// (TG_PROXY_HOST, BARK_PUSH), the program's own name winning when both are
+// given, and add a few (TG_PROXY_AUTH, QYWX_ORIGIN). Main thread, start-up.
 #pragma once
 
 #include <functional>
@@ -23,10 +23,5 @@ using EnvironmentLookup = sys::EnvironmentLookup;
 // start-up refuses such a run).
 std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
                                             console::Console& console);
-
-// A text setting of [main] by its name (the program's own names, and the
-// panels' that have no such name), or nullptr; "BARK_URL" is the Bark
-// server that a whole BARK or BARK_PUSH address names.
-const std::string* mainText(const Settings& settings, std::string_view name);
 
 }  // namespace morvane::settings

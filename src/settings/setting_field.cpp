@@ -5,18 +5,17 @@
 
 namespace morvane::settings {
 
-Assignment assignSetting(Settings& settings, const SettingField& field, std::string_view name, const std::string& value,
-                         FlagWords flagWords) {
+Assignment assignSetting(Settings& settings, const Key& key, const std::string& value, FlagWords flagWords) {
   const auto refusal = [&](const char* what) {
-    return Assignment{false, std::string(name) + " 的值 \"" + value + "\" " + what};
+    return Assignment{false, std::string(key.name) + " 的值 \"" + value + "\" " + what};
   };
   return std::visit(Overloaded{
                         [&](std::optional<std::string> Settings::*f) -> Assignment {
                           settings.*f = value;
                           return {};
                         },
-                        [&](std::string Settings::*f) -> Assignment {
-                          settings.*f = value;
+                        [&](InChannels) -> Assignment {
+                          settings.channels[std::string(storedAs(key))] = value;
                           return {};
                         },
                         [&](std::optional<long long> Settings::*f) -> Assignment {
@@ -40,7 +39,21 @@ Assignment assignSetting(Settings& settings, const SettingField& field, std::str
                           return {true, *flag ? "True" : "False"};
                         },
                     },
-                    field);
+                    key.field);
+}
+
+bool isUnsetFalseOrZero(const Settings& settings, const Key& key) {
+  return std::visit(Overloaded{
+                        [&](std::optional<std::string> Settings::*f) { return !(settings.*f).has_value(); },
+                        [&](InChannels) {
+                          const auto found = settings.channels.find(storedAs(key));
+                          return found == settings.channels.end() || found->second.empty();
+                        },
+                        [&](std::optional<long long> Settings::*f) { return (settings.*f).value_or(0) == 0; },
+                        [&](std::optional<double> Settings::*f) { return (settings.*f).value_or(0) == 0; },
+                        [&](Flag Settings::*f) { return !isTrue(settings.*f); },
+                    },
+                    key.field);
 }
 
 }  // namespace morvane::settings

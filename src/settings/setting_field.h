@@ -1,21 +1,15 @@
-// A reference to one field of the Settings record, by kind, so that the file
-// and the environment readers walk their tables of keys with one code path.
+// Putting one text into the setting of a key's row (keys.h), by its kind,
+// so that the file's and the environment's readers walk the key table with
+// one code path.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "settings/keys.h"
 #include "settings/settings.h"
 
 namespace morvane::settings {
-
-using SettingField = std::variant<std::optional<std::string> Settings::*,  // JD_COOKIE
-                                  std::string Settings::*,                 // other texts
-                                  std::optional<long long> Settings::*,    // whole numbers
-                                  std::optional<double> Settings::*,       // decimals
-                                  Flag Settings::*>;                       // flags
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -35,7 +29,10 @@ struct Assignment {
   std::string text;
 };
 
-Assignment assignSetting(Settings& settings, const SettingField& field, std::string_view name, const std::string& value,
-                         FlagWords flagWords);
+Assignment assignSetting(Settings& settings, const Key& key, const std::string& value, FlagWords flagWords);
+
+// Unset, false or zero (an empty text): the states in which the
+// environment's fallback steps in.
+bool isUnsetFalseOrZero(const Settings& settings, const Key& key);
 
 }  // namespace morvane::settings

@@ -1,7 +1,6 @@
-// The run's settings record: the seventeen keys of section [main] of
-// MorvaneConfig.ini, overridden by environment variables of the same names,
-// and the settings that scheduler panels keep under names of their own
-// (environment only).
+// The run's settings record: the keys of section [main] of
+// MorvaneConfig.ini (keys.h holds their table), overridden by environment
+// variables of the same names, and every push channel's settings.
 // Filled once on the main thread during start-up; read-only (const Settings&)
 // for the rest of the process, so both workers may read it freely.
 #pragma once
@@ -23,7 +22,7 @@ inline bool isFalse(Flag flag) { return flag == Flag::False; }
 
 inline Flag flagOf(bool value) { return value ? Flag::True : Flag::False; }
 
-// The later channels' settings, by key (channel_settings.h).
+// The push channels' settings, by key.
 using ChannelSettings = std::map<std::string, std::string, std::less<>>;
 
 struct Settings {
@@ -39,24 +38,13 @@ struct Settings {
   Flag memory = Flag::Unset;       // memory: keep positions and resume
   Flag printlog = Flag::Unset;     // printlog: true (or unset) hides detail lines
   Flag isRemoteSid = Flag::Unset;  // isRemoteSid: take the maker's shop list
-  std::string TG_BOT_TOKEN;        // Telegram bot token (secret)
-  std::string TG_USER_ID;          // Telegram chat id
-  std::string PUSH_PLUS_TOKEN;     // PushPlus token (secret)
-  std::string TG_PROXY_IP;         // HTTP proxy host for Telegram
-  std::string TG_PROXY_PORT;       // HTTP proxy port for Telegram
-  std::string TG_API_HOST;         // replacement Telegram Bot API base address
-  std::string QYWX_AM;             // WeCom "corpid,secret,users,agentid[,media]" (secret)
   Flag Concurrent = Flag::Unset;   // Concurrent: all accounts work on a shop at once
-  std::string BARK;                // Bark device key (secret)
 
-  // Panels' names (the environment, or [main] of MorvaneConfig.ini).
-  std::string TG_PROXY_AUTH;  // "user:password" for the Telegram proxy (secret)
-  std::string QYWX_ORIGIN;    // the WeCom API's base address
-  std::string BARK_URL;       // the Bark server, from a whole BARK_PUSH address
-
-  // The channels beyond the first four, by key, each read from a section
-  // of its own in MorvaneConfig.ini and from the environment under the
-  // scheduler panels' names (channel_settings.h).
+  // Every push channel's settings by key: the push keys of [main] and the
+  // panels' names for them (keys.h), and each later channel's, read from a
+  // section of its own in MorvaneConfig.ini (channel_settings.h); the
+  // environment's variables of the same names win. BARK_URL is the Bark
+  // server that a whole BARK or BARK_PUSH address names.
   ChannelSettings channels;
 };
 

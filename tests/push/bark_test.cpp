@@ -10,7 +10,7 @@ namespace {
 class BarkTest : public testkit::PushFixture {};
 
 TEST_F(BarkTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
-  settings_.BARK = "barkkey";
+  settings_.channels["BARK"] = "barkkey";
   sendThrough("bark", "【Morvane】Cookie 已失效！", "账号1 a/b");
   EXPECT_EQ(only().path,
             "/barkkey/%E3%80%90Morvane%E3%80%91Cookie%20%E5%B7%B2%E5%A4%B1%E6%95%88%EF%BC%81/"
@@ -25,8 +25,8 @@ TEST_F(BarkTest, BarkKeepsTheContentOneSegmentAndLeavesTheTitleToTheClient) {
 }
 
 TEST_F(BarkTest, AWholeBarkPushAddressNamesTheServerAndAPlainOneIsRefusedByName) {
-  settings_.BARK = "barkkey";
-  settings_.BARK_URL = services_.baseUrl();
+  settings_.channels["BARK"] = "barkkey";
+  settings_.channels["BARK_URL"] = services_.baseUrl();
   replaceService("MORVANE_BARK_URL", "https://127.0.0.1:1");  // would fail if used
   sendThrough("bark", "T", "C");
   EXPECT_EQ(only().path, "/barkkey/T/C");
@@ -34,7 +34,7 @@ TEST_F(BarkTest, AWholeBarkPushAddressNamesTheServerAndAPlainOneIsRefusedByName)
 
   out_.str("");
   pushes_.tap().clearRequests();
-  settings_.BARK_URL = "http://bark.example";
+  settings_.channels["BARK_URL"] = "http://bark.example";
   sendThrough("bark", "T", "C");
   EXPECT_EQ(printed(), "\n\nbark服务启动\nBARK_PUSH 不是 https:// 地址，为保护令牌已拒绝推送\nBark推送失败！\n");
   EXPECT_TRUE(pushes_.tap().requests().empty());

@@ -74,12 +74,12 @@ class DispatchTest : public testkit::PushFixture {
 TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
   settings::Settings settings;
   EXPECT_TRUE(notifyMode(settings).empty());
-  settings.BARK = "b";
-  settings.QYWX_AM = "q";
-  settings.TG_BOT_TOKEN = "t";  // without TG_USER_ID: no Telegram
-  settings.PUSH_PLUS_TOKEN = "p";
+  settings.channels["BARK"] = "b";
+  settings.channels["QYWX_AM"] = "q";
+  settings.channels["TG_BOT_TOKEN"] = "t";  // without TG_USER_ID: no Telegram
+  settings.channels["PUSH_PLUS_TOKEN"] = "p";
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "wecom_app", "bark"}));
-  settings.TG_USER_ID = "u";
+  settings.channels["TG_USER_ID"] = "u";
   EXPECT_EQ(notifyMode(settings), (std::vector<std::string>{"pushplus", "telegram_bot", "wecom_app", "bark"}));
   settings.channels["QYWX_KEY"] = "k";
   settings.channels["PUSH_KEY"] = "s";
@@ -108,8 +108,8 @@ TEST(NotifyModeTest, ChannelsWithTheirSettingsInFixedOrder) {
 }
 
 TEST_F(DispatchTest, SendAppendsTheFooterAndFollowsNotifyMode) {
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
-  settings_.BARK = "barkkey";
+  settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
+  settings_.channels["BARK"] = "barkkey";
   notifyMode_ = {"pushplus", "bark"};
   dispatch_.setFooter("尾注");
   dispatch_.send("T", "C");
@@ -194,7 +194,7 @@ TEST_F(DispatchTest, ARunsPushesKeepEveryServicesRate) {
 TEST_F(DispatchTest, AChannelThatMustWaitHoldsUpNoOther) {
   settings_.channels["DD_BOT_TOKEN"] = "ddtoken";
   settings_.channels["FSKEY"] = "fskey";
-  settings_.BARK = "barkkey";
+  settings_.channels["BARK"] = "barkkey";
   notifyMode_ = notifyMode(settings_);
   std::string report;  // 4 parts of 20,000 bytes
   for (int line = 0; line < 2000; ++line) report += "account " + std::to_string(line + 1000) + " joined 15 shops\n";
@@ -215,7 +215,7 @@ TEST_F(DispatchTest, AChannelThatMustWaitHoldsUpNoOther) {
 // The pace holds across pushes: an expired account's push and the report
 // count alike, and ntfy lets a burst of 60 go before one every 5 s.
 TEST_F(DispatchTest, ThePaceHoldsAcrossPushesAndBurstsWhereTheServiceAllowsThem) {
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
   settings_.channels["NTFY_TOPIC"] = "ntfytopic";
   notifyMode_ = {"ntfy"};
   for (int i = 0; i < 62; ++i) dispatch_.deliver("T", "C");
@@ -366,7 +366,7 @@ TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
 // the key and the title included, a blank in the webhook's address as
 // "%20", and "$content" as often as the address holds it.
 TEST_F(DispatchTest, AnAddressIsMeasuredAsItIsSent) {
-  settings_.BARK = "barkkey";
+  settings_.channels["BARK"] = "barkkey";
   settings_.channels["WEBHOOK_URL"] = pushes_.webhookUrl() + "?title=$title&content=$content&again=$content";
   settings_.channels["WEBHOOK_METHOD"] = "GET";
   notifyMode_ = notifyMode(settings_);
@@ -418,9 +418,9 @@ TEST_F(DispatchTest, AFailedPartIsNamed) {
 // how many parts it did not send: a service's long retry_after, or more
 // parts than the pace lets through in two minutes.
 TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
+  settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
   notifyMode_ = notifyMode(settings_);
   pushes_.tap().setRewriter([](const httplib::Request& request, httplib::Response& response) {
     if (request.path != "/bot123:tgtoken/sendMessage") return;

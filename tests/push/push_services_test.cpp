@@ -38,7 +38,7 @@ TEST_F(PushServicesTest, APlainHttpAddressIsRefusedByTheNameOfItsSetting) {
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> variables = pushes_.environment();
-    settings_.TG_API_HOST = c.variable == nullptr ? plain : "";
+    settings_.channels["TG_API_HOST"] = c.variable == nullptr ? plain : "";
     if (c.variable != nullptr) variables[c.variable] = plain;
     pushServices_ = ServiceAddresses(testkit::environmentOf(variables));
     out_.str("");

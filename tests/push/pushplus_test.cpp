@@ -12,7 +12,7 @@ using testkit::RecordedRequest;
 class PushPlusTest : public testkit::PushFixture {};
 
 TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
-  settings_.PUSH_PLUS_TOKEN = "pptoken";
+  settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
   sendThrough("pushplus", "标题", "第一行\n第二行 \"引号\"");
   const RecordedRequest request = only();
   EXPECT_EQ(request.path, "/send");
@@ -30,7 +30,7 @@ TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
   sendThrough("pushplus", "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务启动\n推送失败！\nPushPlus 推送失败：HTTP 200，用户账号使用受限，code 900\n");
   out_.str("");
-  settings_.PUSH_PLUS_TOKEN.clear();
+  settings_.channels["PUSH_PLUS_TOKEN"].clear();
   sendThrough("pushplus", "T", "C");
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
 }

@@ -13,9 +13,9 @@ using testkit::RecordedRequest;
 class TelegramTest : public testkit::PushFixture {};
 
 TEST_F(TelegramTest, TelegramSendsItsParametersAsJsonInTheBody) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.TG_PROXY_IP = "127.0.0.1";  // without a port: no proxy
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
+  settings_.channels["TG_PROXY_IP"] = "127.0.0.1";  // without a port: no proxy
   sendThrough("telegram_bot", "【Morvane】", "a b/c");
   const RecordedRequest request = only();
   EXPECT_EQ(request.method, "POST");
@@ -30,8 +30,8 @@ TEST_F(TelegramTest, TelegramSendsItsParametersAsJsonInTheBody) {
 }
 
 TEST_F(TelegramTest, TelegramOutcomes) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
   struct Case {
     std::string answer;
     const char* line;
@@ -50,21 +50,21 @@ TEST_F(TelegramTest, TelegramOutcomes) {
   }
   // A connection refused: the transport's reason, without the token.
   out_.str("");
-  settings_.TG_API_HOST = "https://127.0.0.1:1";
+  settings_.channels["TG_API_HOST"] = "https://127.0.0.1:1";
   sendThrough("telegram_bot", "T", "C");
   EXPECT_TRUE(printed().starts_with("\n\ntg服务启动\n推送失败！\nTelegram 推送失败：请求失败：")) << printed();
   EXPECT_EQ(printed().find("tgtoken"), std::string::npos);
-  settings_.TG_API_HOST.clear();
+  settings_.channels["TG_API_HOST"].clear();
   out_.str("");
-  settings_.TG_USER_ID.clear();
+  settings_.channels["TG_USER_ID"].clear();
   sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务的bot_token或者user_id未设置!!\n取消推送\n");
 }
 
 TEST_F(TelegramTest, AGivenTelegramHostReplacesTheBotApi) {
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.TG_API_HOST = services_.baseUrl();
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
+  settings_.channels["TG_API_HOST"] = services_.baseUrl();
   replaceService("MORVANE_TELEGRAM_URL", "https://127.0.0.1:1");  // would fail if used
   sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
@@ -74,10 +74,10 @@ TEST_F(TelegramTest, TelegramGoesThroughTheGivenProxy) {
   if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
   testkit::TinyProxy proxy(dir_);
   ASSERT_TRUE(proxy.listening());
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.TG_PROXY_IP = "127.0.0.1";
-  settings_.TG_PROXY_PORT = std::to_string(proxy.port());
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
+  settings_.channels["TG_PROXY_IP"] = "127.0.0.1";
+  settings_.channels["TG_PROXY_PORT"] = std::to_string(proxy.port());
   sendThrough("telegram_bot", "T", "C");
   EXPECT_EQ(printed(), "\n\ntg服务启动\n推送成功！\n");
   EXPECT_EQ(only().path, "/bot123:tgtoken/sendMessage");
@@ -89,17 +89,17 @@ TEST_F(TelegramTest, TheProxyGetsItsCredentialsFromTgProxyAuth) {
   if (!testkit::TinyProxy::installed()) GTEST_SKIP() << "tinyproxy is not installed";
   testkit::TinyProxy proxy(dir_, "panel s3cret-pw");
   ASSERT_TRUE(proxy.listening());
-  settings_.TG_BOT_TOKEN = "123:tgtoken";
-  settings_.TG_USER_ID = "42";
-  settings_.TG_PROXY_IP = "127.0.0.1";
-  settings_.TG_PROXY_PORT = std::to_string(proxy.port());
+  settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+  settings_.channels["TG_USER_ID"] = "42";
+  settings_.channels["TG_PROXY_IP"] = "127.0.0.1";
+  settings_.channels["TG_PROXY_PORT"] = std::to_string(proxy.port());
   struct Case {
     const char* credentials;
     bool through;
   };
   for (const Case c : {Case{"panel:wrong-pw", false}, Case{"panel:s3cret-pw", true}}) {
     out_.str("");
-    settings_.TG_PROXY_AUTH = c.credentials;
+    settings_.channels["TG_PROXY_AUTH"] = c.credentials;
     sendThrough("telegram_bot", "T", "C");
     EXPECT_EQ(printed().ends_with("推送成功！\n"), c.through) << c.credentials << printed();
     EXPECT_EQ(printed().find("-pw"), std::string::npos);

@@ -13,11 +13,11 @@ class WeComTest : public testkit::PushFixture {};
 TEST_F(WeComTest, WeComTakesFourOrFiveParts) {
   for (const char* setting : {"corp,corpsecret,@all", "corp,corpsecret,@all,1000002,media,extra"}) {
     out_.str("");
-    settings_.QYWX_AM = setting;
+    settings_.channels["QYWX_AM"] = setting;
     sendThrough("wecom_app", "T", "C");
     EXPECT_EQ(printed(), "QYWX_AM 设置错误！！\n取消推送\n") << setting;
   }
-  settings_.QYWX_AM.clear();
+  settings_.channels["QYWX_AM"].clear();
   out_.str("");
   sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed(), "QYWX_AM 并未设置！！\n取消推送\n");
@@ -28,7 +28,7 @@ TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
   for (const char* setting : {"corp,corpsecret,@all,1000002", "corp,corpsecret,@all,1000002,"}) {
     pushes_.tap().clearRequests();
     out_.str("");
-    settings_.QYWX_AM = setting;
+    settings_.channels["QYWX_AM"] = setting;
     sendThrough("wecom_app", "标题", "内容");
     const auto requests = pushes_.tap().requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -46,7 +46,7 @@ TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
 }
 
 TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002,media9";
+  settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002,media9";
   sendThrough("wecom_app", "T", "a\nb");
   const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -57,8 +57,8 @@ TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
 }
 
 TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
-  settings_.QYWX_ORIGIN = services_.baseUrl();
+  settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002";
+  settings_.channels["QYWX_ORIGIN"] = services_.baseUrl();
   replaceService("MORVANE_WECOM_URL", "https://127.0.0.1:1");  // would fail if used
   sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(pushes_.tap().requests().size(), 2u);
@@ -66,7 +66,7 @@ TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
 
   out_.str("");
   pushes_.tap().clearRequests();
-  settings_.QYWX_ORIGIN = "http://wecom.example";
+  settings_.channels["QYWX_ORIGIN"] = "http://wecom.example";
   sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed().find("wecom.example"), std::string::npos);
   EXPECT_NE(printed().find("QYWX_ORIGIN 不是 https:// 地址"), std::string::npos) << printed();
@@ -74,7 +74,7 @@ TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
 }
 
 TEST_F(WeComTest, WeComReportsTheServersRefusal) {
-  settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+  settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002";
   wecomAnswer_ = R"({"errcode":60020,"errmsg":"not allow to access from your ip"})";
   sendThrough("wecom_app", "T", "C");
   EXPECT_EQ(printed(),

@@ -43,11 +43,11 @@ class FaultFixture : public testkit::RunFixture {
       shop.rules = Json::array({sandbox::beanRule(20, venderId == std::string("7001") ? 9001 : 9002)});
       platform_.addShop(shop);
     }
-    settings_.TG_BOT_TOKEN = "123:tgtoken";
-    settings_.TG_USER_ID = "42";
-    settings_.PUSH_PLUS_TOKEN = "pptoken";
-    settings_.BARK = "barkkey";
-    settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
+    settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+    settings_.channels["TG_USER_ID"] = "42";
+    settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
+    settings_.channels["BARK"] = "barkkey";
+    settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002";
     notifyMode_ = {"pushplus", "telegram_bot", "wecom_app", "bark"};
   }
 

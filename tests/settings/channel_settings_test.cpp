@@ -100,9 +100,9 @@ TEST(ChannelSettingsTest, TheEnvironmentWinsAndAnnouncesTheNameOnly) {
 TEST(ChannelSettingsTest, TheChannelsSeeTheirSettingsByKeyAndNothingElse) {
   Settings settings;
   settings.JD_COOKIE = "pt_key=AAJ;pt_pin=jd_a;";
-  settings.TG_PROXY_IP = "proxy.example";
-  settings.QYWX_ORIGIN = "https://wecom.example";
-  settings.BARK_URL = "https://bark.example";
+  settings.channels["TG_PROXY_IP"] = "proxy.example";
+  settings.channels["QYWX_ORIGIN"] = "https://wecom.example";
+  settings.channels["BARK_URL"] = "https://bark.example";
   settings.channels["NTFY_TOPIC"] = "topic";
   const push::SettingLookup lookup = channelSettings(settings);
   EXPECT_EQ(lookup("TG_PROXY_IP"), "proxy.example");

@@ -65,10 +65,10 @@ TEST_F(ConfigFileTest, ReadsEveryKeyByItsKind) {
   EXPECT_EQ(settings_.memory, Flag::True);
   EXPECT_EQ(settings_.printlog, Flag::False);
   EXPECT_EQ(settings_.isRemoteSid, Flag::False);
-  EXPECT_EQ(settings_.TG_PROXY_PORT, "8080");
-  EXPECT_EQ(settings_.QYWX_AM, "a,b,c,d");
+  EXPECT_EQ(settings_.channels["TG_PROXY_PORT"], "8080");
+  EXPECT_EQ(settings_.channels["QYWX_AM"], "a,b,c,d");
   EXPECT_EQ(settings_.Concurrent, Flag::True);
-  EXPECT_EQ(settings_.BARK, "barkkey");
+  EXPECT_EQ(settings_.channels["BARK"], "barkkey");
 }
 
 TEST_F(ConfigFileTest, AFileOfAnEarlierVersionStopsAtTheFirstMissingKey) {
@@ -78,9 +78,9 @@ TEST_F(ConfigFileTest, AFileOfAnEarlierVersionStopsAtTheFirstMissingKey) {
   const auto dropped = read(without(kFullFile, "memory = Yes\n"));
   ASSERT_TRUE(dropped);
   EXPECT_TRUE(dropped->starts_with("[main] 段缺少 memory；读取到此为止，其后的 printlog、")) << *dropped;
-  EXPECT_EQ(settings_.QYWX_AM, "a,b,c,d");  // everything before it was taken
+  EXPECT_EQ(settings_.channels["QYWX_AM"], "a,b,c,d");  // everything before it was taken
   EXPECT_EQ(settings_.Concurrent, Flag::Unset);
-  EXPECT_EQ(settings_.BARK, "");
+  EXPECT_EQ(settings_.channels["BARK"], "");
 }
 
 TEST_F(ConfigFileTest, ABadValueKeepsEarlierKeysAndLeavesLaterOnesUnset) {
@@ -107,7 +107,7 @@ TEST_F(ConfigFileTest, ABadValueKeepsEarlierKeysAndLeavesLaterOnesUnset) {
     EXPECT_EQ(settings_.onlyRecord, Flag::False) << c.to;
     EXPECT_EQ(settings_.memory, Flag::Unset) << c.to;
     EXPECT_EQ(settings_.printlog, Flag::Unset) << c.to;
-    EXPECT_EQ(settings_.BARK, "") << c.to;
+    EXPECT_EQ(settings_.channels["BARK"], "") << c.to;
   }
   settings_ = Settings{};
   std::string text = kFullFile;
@@ -177,10 +177,10 @@ TEST_F(ConfigFileTest, ThePanelsNamesAreReadInMainAndUnknownKeysAreNamed) {
     dir_.write("MorvaneConfig.ini", full + c.lines);
     std::vector<std::string> notes;
     EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt) << c.lines;
-    EXPECT_EQ(settings_.TG_PROXY_IP, c.proxyHost) << c.lines;
-    EXPECT_EQ(settings_.TG_PROXY_AUTH, c.proxyAuth) << c.lines;
-    EXPECT_EQ(settings_.QYWX_ORIGIN, c.wecomOrigin) << c.lines;
-    EXPECT_EQ(settings_.BARK, c.bark) << c.lines;
+    EXPECT_EQ(settings_.channels["TG_PROXY_IP"], c.proxyHost) << c.lines;
+    EXPECT_EQ(settings_.channels["TG_PROXY_AUTH"], c.proxyAuth) << c.lines;
+    EXPECT_EQ(settings_.channels["QYWX_ORIGIN"], c.wecomOrigin) << c.lines;
+    EXPECT_EQ(settings_.channels["BARK"], c.bark) << c.lines;
     EXPECT_TRUE(notes.empty()) << c.lines;
   }
   std::vector<std::string> notes;
@@ -198,7 +198,7 @@ TEST_F(ConfigFileTest, AByteOrderMarkIsRewrittenAwayAndTheFileReadNormally) {
       "[main]\r\n" +
       kFullFile.substr(7);
   EXPECT_EQ(read(withCrLf), std::nullopt);
-  EXPECT_EQ(settings_.BARK, "barkkey");
+  EXPECT_EQ(settings_.channels["BARK"], "barkkey");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), withCrLf.substr(3));  // only the mark is gone
 }
 
@@ -215,7 +215,7 @@ TEST_F(ConfigFileTest, AFailedRewriteOfTheMarkNeverCostsTheSettings) {
     EXPECT_EQ(readConfigFile(path(), settings_, &notes), std::nullopt);
   }
   EXPECT_EQ(settings_.JD_COOKIE, "pt_key=AAA=;pt_pin=jd_a;&pt_key=BBB;pt_pin=jd_b;");
-  EXPECT_EQ(settings_.BARK, "barkkey");
+  EXPECT_EQ(settings_.channels["BARK"], "barkkey");
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_TRUE(notes[0].starts_with("无法去掉 MorvaneConfig.ini 开头的 BOM")) << notes[0];
   EXPECT_EQ(notes[0].find("pt_key"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(ConfigFileTest, AGbkFileWithAMarkIsReadAsGbk) {
   const std::string gbk =
       "\xEF\xBB\xBF# \xB2\xE2\xCA\xD4\n" + without(kFullFile, "BARK = barkkey\n") + "BARK = \xB2\xE2\xCA\xD4\n";
   EXPECT_EQ(read(gbk), std::nullopt);
-  EXPECT_EQ(settings_.BARK, "\xE6\xB5\x8B\xE8\xAF\x95");
+  EXPECT_EQ(settings_.channels["BARK"], "\xE6\xB5\x8B\xE8\xAF\x95");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), gbk);
 }
 
@@ -274,8 +274,8 @@ TEST_F(ConfigFileTest, AGbkFileIsReadAsGbkAndLeftAlone) {
   // "# 测试" as a comment and "测试" in a value, saved as GBK.
   const std::string gbk = "# \xB2\xE2\xCA\xD4\n" + without(kFullFile, "BARK = barkkey\n") + "BARK = \xB2\xE2\xCA\xD4\n";
   EXPECT_EQ(read(gbk), std::nullopt);
-  EXPECT_EQ(settings_.BARK, "\xE6\xB5\x8B\xE8\xAF\x95");
-  EXPECT_EQ(settings_.TG_USER_ID, "42");
+  EXPECT_EQ(settings_.channels["BARK"], "\xE6\xB5\x8B\xE8\xAF\x95");
+  EXPECT_EQ(settings_.channels["TG_USER_ID"], "42");
   EXPECT_EQ(dir_.read("MorvaneConfig.ini"), gbk);
 }
 

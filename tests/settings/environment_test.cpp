@@ -48,7 +48,7 @@ TEST_F(EnvironmentTest, LongEnoughValuesReplaceSettingsAndAnnounceThemselves) {
   EXPECT_EQ(settings_.openCardBean, 5);
   EXPECT_EQ(settings_.Concurrent, Flag::False);
   EXPECT_EQ(settings_.record, Flag::True);  // NO is not one of the false words
-  EXPECT_EQ(settings_.QYWX_AM, "corp,secretvalue,@all,1");
+  EXPECT_EQ(settings_.channels["QYWX_AM"], "corp,secretvalue,@all,1");
   for (const char* secret : {"secret", "token", "pptoken", "barkkey"}) {
     EXPECT_EQ(out_.str().find(secret), std::string::npos) << secret;
   }
@@ -116,11 +116,11 @@ TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
     out_.str("");
     EXPECT_EQ(apply(c.variables), std::nullopt);
     const std::string name = c.variables.begin()->first;
-    EXPECT_EQ(settings_.TG_PROXY_IP, c.proxyHost) << name;
-    EXPECT_EQ(settings_.TG_PROXY_AUTH, c.proxyAuth) << name;
-    EXPECT_EQ(settings_.QYWX_ORIGIN, c.wecomOrigin) << name;
-    EXPECT_EQ(settings_.BARK, c.barkKey) << name;
-    EXPECT_EQ(settings_.BARK_URL, c.barkServer) << name;
+    EXPECT_EQ(settings_.channels["TG_PROXY_IP"], c.proxyHost) << name;
+    EXPECT_EQ(settings_.channels["TG_PROXY_AUTH"], c.proxyAuth) << name;
+    EXPECT_EQ(settings_.channels["QYWX_ORIGIN"], c.wecomOrigin) << name;
+    EXPECT_EQ(settings_.channels["BARK"], c.barkKey) << name;
+    EXPECT_EQ(settings_.channels["BARK_URL"], c.barkServer) << name;
     EXPECT_EQ(out_.str(), c.printed) << name;
     for (const char* secret : {"s3cret", "k3y", "k1", "k2"}) EXPECT_EQ(out_.str().find(secret), std::string::npos);
   }
@@ -128,10 +128,10 @@ TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
 
 // BARK as MorvaneConfig.ini left it, with no variable set.
 TEST_F(EnvironmentTest, AWholeBarkAddressFromTheFileIsSplitToo) {
-  settings_.BARK = "hTTps://bark.example:8443/k3y";
+  settings_.channels["BARK"] = "hTTps://bark.example:8443/k3y";
   EXPECT_EQ(apply({}), std::nullopt);
-  EXPECT_EQ(settings_.BARK, "k3y");
-  EXPECT_EQ(settings_.BARK_URL, "hTTps://bark.example:8443");
+  EXPECT_EQ(settings_.channels["BARK"], "k3y");
+  EXPECT_EQ(settings_.channels["BARK_URL"], "hTTps://bark.example:8443");
 }
 
 TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) {
@@ -179,7 +179,7 @@ TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) 
     EXPECT_EQ(settings_.onlyRecord, c.after.onlyRecord) << c.name << "=" << c.value;
     EXPECT_EQ(settings_.Concurrent, c.after.Concurrent) << c.name << "=" << c.value;
     EXPECT_EQ(settings_.sleepNum, c.after.sleepNum) << c.name << "=" << c.value;
-    EXPECT_EQ(settings_.TG_BOT_TOKEN, c.after.TG_BOT_TOKEN) << c.name << "=" << c.value;
+    EXPECT_EQ(settings_.channels["TG_BOT_TOKEN"], "") << c.name << "=" << c.value;  // no case brings one
     EXPECT_EQ(out_.str(), "") << c.name << "=" << c.value;
   }
 }
@@ -190,7 +190,7 @@ TEST_F(EnvironmentTest, LengthCountsCharactersNotBytes) {
   apply({{"JD_COOKIE", "京东京东京东京东京东京"}});  // eleven characters
   EXPECT_EQ(settings_.JD_COOKIE, "京东京东京东京东京东京");
   apply({{"TG_USER_ID", "京东"}});
-  EXPECT_EQ(settings_.TG_USER_ID, "京东");
+  EXPECT_EQ(settings_.channels["TG_USER_ID"], "京东");
 }
 
 TEST_F(EnvironmentTest, ANumberVariableThatIsNoNumberIsReportedByName) {

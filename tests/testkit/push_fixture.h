@@ -23,11 +23,11 @@ class PushFixture : public RunFixture {
 
   // Every channel's settings, as the services here accept them.
   void configureEveryChannel() {
-    settings_.PUSH_PLUS_TOKEN = "pptoken";
-    settings_.TG_BOT_TOKEN = "123:tgtoken";
-    settings_.TG_USER_ID = "42";
-    settings_.QYWX_AM = "corp,corpsecret,@all,1000002";
-    settings_.BARK = "barkkey";
+    settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
+    settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
+    settings_.channels["TG_USER_ID"] = "42";
+    settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002";
+    settings_.channels["BARK"] = "barkkey";
     settings_.channels["PUSH_KEY"] = "sctkey";
     settings_.channels["QYWX_KEY"] = "botkey";
     settings_.channels["DD_BOT_TOKEN"] = "ddtoken";

@@ -1,0 +1,68 @@
+#include "settings/keys.h"
+
+namespace morvane::settings {
+namespace {
+
+using K = KeyKind;
+constexpr InChannels kChannels{};
+
+const std::array<Key, 21> kKeys = {{
+    {"JD_COOKIE", K::Text, &Settings::JD_COOKIE, 10, std::nullopt, "已获取并使用Env环境 Cookie", false,
+     "login cookies: `pt_key=…;pt_pin=…;` per account, joined by `&`"},
+    {"openCardBean", K::WholeNumber, &Settings::openCardBean, 0, "0", "已获取并使用Env环境 openCardBean:", true,
+     "bean threshold: join when the gift gives at least this"},
+    {"sleepNum", K::Decimal, &Settings::sleepNum, 0, "0", "已获取并使用Env环境 sleepNum:", true,
+     "pause between requests"},
+    {"record", K::Flag, &Settings::record, 1, "True", "已获取并使用Env环境 record:", true,
+     "write record files and `Readme.md`"},
+    {"onlyRecord", K::Flag, &Settings::onlyRecord, 1, "False", "已获取并使用Env环境 onlyRecord:", true,
+     "record qualifying shops, never join"},
+    {"memory", K::Flag, &Settings::memory, 1, "True", "已获取并使用Env环境 memory:", true,
+     "keep positions and resume an interrupted run"},
+    {"printlog", K::Flag, &Settings::printlog, 1, "True", "已获取并使用Env环境 printlog:", true,
+     "true (or unset) hides the detail lines"},
+    {"isRemoteSid", K::Flag, &Settings::isRemoteSid, 1, "True", "已获取并使用Env环境 isRemoteSid:", true,
+     "take the maker's published shop list instead of `shopid.txt`"},
+    {"TG_BOT_TOKEN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_BOT_TOKEN", false,
+     "Telegram bot token"},
+    {"TG_USER_ID", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_USER_ID", false, "Telegram chat id"},
+    {"PUSH_PLUS_TOKEN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false,
+     "PushPlus token"},
+    {"TG_PROXY_IP", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_IP", false,
+     "HTTP proxy host for Telegram"},
+    {"TG_PROXY_PORT", K::Text, kChannels, 1, "", "已获取并使用Env环境 TG_PROXY_PORT", false,
+     "HTTP proxy port for Telegram"},
+    {"TG_API_HOST", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_API_HOST", false,
+     "replacement Telegram Bot API base address (`https://host`, no final `/`)"},
+    {"QYWX_AM", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_AM", false,
+     "Enterprise WeChat: `corpid,secret,users,agentid[,media_id]`"},
+    {"Concurrent", K::Flag, &Settings::Concurrent, 1, "True", "已获取并使用Env环境 Concurrent", true,
+     "all accounts work on a shop at once"},
+    {"BARK", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 BARK", false, "Bark device key"},
+    // The scheduler panels' names.
+    {"TG_PROXY_HOST", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_HOST", false, "",
+     "TG_PROXY_IP"},
+    {"TG_PROXY_AUTH", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_AUTH", false,
+     "`user:password` for the Telegram proxy (never printed)"},
+    {"QYWX_ORIGIN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_ORIGIN", false,
+     "the WeCom API's base address, like `TG_API_HOST` for Telegram"},
+    {"BARK_PUSH", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 BARK_PUSH", false,
+     "may also be a whole `https://host/key` address (the scheme in any letter case; so may `BARK`): that sets "
+     "the Bark server as well",
+     "BARK"},
+}};
+
+}  // namespace
+
+std::span<const Key> keys() { return kKeys; }
+
+const Key* keyNamed(std::string_view name) {
+  for (const Key& key : kKeys) {
+    if (key.name == name) return &key;
+  }
+  return nullptr;
+}
+
+std::string_view storedAs(const Key& key) { return key.aliasOf.empty() ? key.name : key.aliasOf; }
+
+}  // namespace morvane::settings
