@@ -1,12 +1,12 @@
 // morvane-sandbox: the loopback world for trying Morvane without accounts.
 //
-//   morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--channels FILE] [--more-accounts N]
+//   morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--config FILE] [--more-accounts N]
 //
 // Serves the scenario's platform, the maker's notice and published list and
 // every push service on 127.0.0.1 (free ports, a throwaway certificate
 // authority), prints the environment a run needs as shell lines (or writes
-// them to FILE), the settings of the channels with sections of their own
-// when asked, shows every push that arrives, and stops cleanly on SIGINT,
+// them to FILE), a whole MorvaneConfig.ini for a run against it when asked,
+// shows every push that arrives, and stops cleanly on SIGINT,
 // SIGTERM or SIGHUP. Without SCENARIO it plays the demo world installed beside it.
 #include <pthread.h>
 #include <signal.h>
@@ -32,12 +32,12 @@ using namespace morvane::sandbox;
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "usage: morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--channels FILE] [--more-accounts N]\n"
+    "usage: morvane-sandbox [SCENARIO] [--env-file FILE] [--shop-ids FILE] [--config FILE] [--more-accounts N]\n"
     "  SCENARIO            the world to play (default: the demo world installed beside the program)\n"
     "  --env-file FILE     write the environment a run needs to FILE instead of printing it\n"
     "  --shop-ids FILE     write the scenario's shop ids to FILE (a shopid.txt for the run)\n"
-    "  --channels FILE     write to FILE a run's settings for every channel with a section of its own\n"
-    "                      ([serverchan] ... [smtp]), made up for this sandbox, to add to a MorvaneConfig.ini\n"
+    "  --config FILE       write to FILE (mode 600: it holds the accounts' cookies) a whole MorvaneConfig.ini\n"
+    "                      for a run against this sandbox: every channel set, with values made up for it\n"
     "  --more-accounts N   add N accounts (会员1 to 会员N, up to 10000) to the scenario's: a crowd\n"
     "                      whose run report is long\n";
 constexpr int kMostMoreAccounts = 10000;
@@ -47,7 +47,7 @@ struct Options {
   std::optional<fs::path> scenario;
   std::optional<fs::path> envFile;
   std::optional<fs::path> shopIdsFile;
-  std::optional<fs::path> channelsFile;
+  std::optional<fs::path> configFile;
   int moreAccounts = 0;
 };
 
@@ -55,14 +55,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& problem)
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--env-file" || arg == "--shop-ids" || arg == "--channels") {
+    if (arg == "--env-file" || arg == "--shop-ids" || arg == "--config") {
       if (i + 1 == argc) {
         problem = arg + " needs a file name";
         return std::nullopt;
       }
       (arg == "--env-file"   ? options.envFile
        : arg == "--shop-ids" ? options.shopIdsFile
-                             : options.channelsFile) = fs::path(argv[++i]);
+                             : options.configFile) = fs::path(argv[++i]);
     } else if (arg == "--more-accounts") {
       const std::string count = i + 1 < argc ? argv[++i] : "";
       const bool digits =
@@ -103,6 +103,13 @@ std::string shellQuoted(const std::string& value) {
 void writeWhole(const fs::path& file, const std::string& text) {
   std::string error;
   if (!morvane::sys::replaceFile(file.string(), text, error)) throw std::runtime_error(error);
+}
+
+// The same, readable by its owner alone.
+void writePrivate(const fs::path& file, const std::string& text) {
+  writeWhole(file, "");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  writeWhole(file, text);
 }
 
 void show(const SeenPush& push) {
@@ -150,7 +157,7 @@ int serve(const Options& options, const sigset_t& stopSignals) {
     writeWhole(*options.shopIdsFile, ids);
   }
   // Written before the environment, which callers wait for.
-  if (options.channelsFile) writeWhole(*options.channelsFile, pushes.channelSections());
+  if (options.configFile) writePrivate(*options.configFile, pushes.settingsFile(cookiesOf(scenario)));
   if (options.envFile) {
     writeWhole(*options.envFile, lines);
     std::cout << "# environment written to " << options.envFile->string() << "\n";

@@ -1,6 +1,7 @@
 #include "sandbox/push_services.h"
 
 #include "push/channel_table.h"
+#include "settings/keys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -308,9 +309,13 @@ std::map<std::string, std::string> SandboxPushServices::environment() const {
   return variables;
 }
 
-std::string SandboxPushServices::channelSections() const {
-  // By key; a key the sandbox needs no value for is left out.
-  const std::map<std::string_view, std::string> made = {
+std::map<std::string, std::string, std::less<>> SandboxPushServices::madeUpValues() const {
+  return {
+      {"TG_BOT_TOKEN", "123456:demo-bot-token"},
+      {"TG_USER_ID", "10001"},
+      {"PUSH_PLUS_TOKEN", "demo-pushplus-token"},
+      {"QYWX_AM", "demo-corp,demo-secret,@all,1000002"},
+      {"BARK", "demo-bark-key"},
       {"PUSH_KEY", "SCTdemo-sendkey"},
       {"QYWX_KEY", "demo-wecom-bot-key"},
       {"DD_BOT_TOKEN", "demo-dingtalk-token"},
@@ -330,17 +335,37 @@ std::string SandboxPushServices::channelSections() const {
       {"SMTP_PASSWORD", SmtpServer::kPassword},
       {"SMTP_NAME", "Morvane 演示"},
   };
-  std::string sections;
-  for (const push::Channel* channel : push::channels()) {
-    if (channel->section == "main") continue;
-    sections += "[" + std::string(channel->section) + "]\n";
-    for (const std::string_view key : channel->keys) {
-      if (const auto value = made.find(key); value != made.end()) {
-        sections += std::string(key) + " = " + value->second + "\n";
-      }
+}
+
+std::string SandboxPushServices::settingsFile(const std::string& cookies) const {
+  // A demo's run: a gentle threshold, no pause, every record, details shown.
+  const std::map<std::string_view, std::string_view> run = {
+      {"openCardBean", "10"}, {"sleepNum", "0"},     {"record", "true"},       {"onlyRecord", "false"},
+      {"memory", "true"},     {"printlog", "false"}, {"isRemoteSid", "false"}, {"Concurrent", "false"},
+  };
+  const auto made = madeUpValues();
+  const auto line = [](std::string_view key, std::string_view value) {
+    return std::string(key) + " =" + (value.empty() ? "" : " " + std::string(value)) + "\n";
+  };
+  std::string file = "[main]\n";
+  for (const std::string_view key : settings::kFileOrder) {
+    if (key == "JD_COOKIE") {
+      file += line(key, cookies);
+    } else if (const auto value = run.find(key); value != run.end()) {
+      file += line(key, value->second);
+    } else {
+      const auto given = made.find(key);
+      file += line(key, given != made.end() ? std::string_view(given->second) : std::string_view());
     }
   }
-  return sections;
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") continue;
+    file += "\n[" + std::string(channel->section) + "]\n";
+    for (const std::string_view key : channel->keys) {
+      if (const auto value = made.find(key); value != made.end()) file += line(key, value->second);
+    }
+  }
+  return file;
 }
 
 void SandboxPushServices::setListener(std::function<void(const SeenPush&)> listener) {

@@ -39,11 +39,17 @@ class SandboxPushServices {
   // The mail server (TLS from the start): SMTP_SERVER, with any SMTP_EMAIL
   // and SmtpServer::kPassword.
   std::string smtpServer() const { return mail_.hostPort(); }
-  // A run's settings for every channel with a section of its own
-  // ("[serverchan]" … "[smtp]", in the channel table's order), made up so
-  // that each is set and the sandbox accepts it: its own servers'
-  // addresses, the mail server's password, made-up tokens.
-  std::string channelSections() const;
+  // The made-up values of every channel's settings that the sandbox
+  // accepts, by key, the four of [main] included: its own servers'
+  // addresses, the mail server's password, made-up tokens. A key the
+  // sandbox needs no value for is left out.
+  std::map<std::string, std::string, std::less<>> madeUpValues() const;
+  // A whole MorvaneConfig.ini for a run against this sandbox: [main] with
+  // every key in the file's order (the accounts' `cookies`, the run
+  // settings of a demo, the made-up values), then a section for every
+  // channel that has one ("[serverchan]" … "[smtp]", in the channel
+  // table's order), so that every channel is set.
+  std::string settingsFile(const std::string& cookies) const;
   SmtpServer& mail() { return mail_; }
   // Called on the server's thread for every push message that arrives.
   void setListener(std::function<void(const SeenPush&)> listener);

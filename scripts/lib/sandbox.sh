@@ -8,7 +8,7 @@
 sandbox_pid=""
 
 # sandbox_start DIR [ARGUMENT...]: the sandbox, one at a time; its
-# environment in DIR/env, its channels' sections in DIR/channels.ini, its
+# environment in DIR/env, a whole run's settings in DIR/config.ini, its
 # output in DIR/sandbox.log, its process id in $sandbox_pid_file (DIR/pid
 # unless set).
 sandbox_start() {
@@ -17,7 +17,7 @@ sandbox_start() {
   sandbox_stop
   mkdir -p "$dir"
   rm -f "$dir/env"
-  "$sandbox" --env-file "$dir/env" --channels "$dir/channels.ini" "$@" >"$dir/sandbox.log" 2>&1 9>&- &
+  "$sandbox" --env-file "$dir/env" --config "$dir/config.ini" "$@" >"$dir/sandbox.log" 2>&1 9>&- &
   sandbox_pid=$!
   echo "$sandbox_pid" >"${sandbox_pid_file:-$dir/pid}"
   for _ in $(seq 100); do
@@ -44,42 +44,32 @@ sandbox_value() { (. "$1/env" && printenv "$2"); }
 
 # sandbox_config FILE DIR [KEY=VALUE...] [+SECTION|+channels]: the settings
 # of a run against the sandbox of DIR, mode 600 (they hold its accounts'
-# cookies): the seventeen keys of [main], with made-up tokens that the
-# sandbox accepts, each KEY=VALUE replacing one; then the later channel of
-# that section (+smtp: the sandbox's mail server), or every later channel,
-# as the sandbox wrote them.
+# cookies), as the sandbox wrote them: [main], each KEY=VALUE replacing the
+# value of a key there; then the later channel of that section (+smtp: the
+# sandbox's mail server), or every later channel.
 sandbox_config() {
-  local file="$1" dir="$2" argument sections=""
+  local file="$1" dir="$2" argument sections="" overrides=""
   shift 2
-  local -a keys=()
-  local -A main=()
-  # The keys in the order of the sample configuration, with their values.
-  for argument in "JD_COOKIE=$(sandbox_value "$dir" MORVANE_SANDBOX_COOKIES)" openCardBean=10 sleepNum=0 record=true \
-    onlyRecord=false memory=true printlog=false isRemoteSid=false TG_BOT_TOKEN=123456:demo-bot-token \
-    TG_USER_ID=10001 PUSH_PLUS_TOKEN=demo-pushplus-token TG_PROXY_IP= TG_PROXY_PORT= TG_API_HOST= \
-    QYWX_AM=demo-corp,demo-secret,@all,1000002 Concurrent=false BARK=demo-bark-key; do
-    keys+=("${argument%%=*}")
-    main[${argument%%=*}]="${argument#*=}"
-  done
   for argument in "$@"; do
     case "$argument" in
       +*) sections="${argument#+}" ;;
-      *=*) main[${argument%%=*}]="${argument#*=}" ;;
+      *=*) overrides+="${argument}"$'\n' ;;
     esac
   done
-  local later=""
-  if [ -n "$sections" ]; then
-    later=$(awk -v want="$sections" '/^\[/ { keep = want == "channels" || $0 == "[" want "]" } keep' "$dir/channels.ini")
-    if [ -z "$later" ]; then
-      echo "$sandbox_script: the sandbox wrote no section [$sections]" >&2
-      exit 1
-    fi
+  if [ -n "$sections" ] && [ "$sections" != channels ] && ! grep -qxF "[$sections]" "$dir/config.ini"; then
+    echo "$sandbox_script: the sandbox wrote no section [$sections]" >&2
+    exit 1
   fi
   (
     umask 077
-    echo "[main]"
-    for key in "${keys[@]}"; do printf "%s =%s\n" "$key" "${main[$key]:+ ${main[$key]}}"; done
-    [ -z "$later" ] || printf '\n%s\n' "$later"
+    # The overrides come in as KEY=VALUE lines before the file's own.
+    printf '%s' "$overrides" | awk -v want="$sections" '
+      FILENAME == "-" { at = index($0, "="); value[substr($0, 1, at - 1)] = substr($0, at + 1); next }
+      /^\[/ { section = $0; keep = section == "[main]" || want == "channels" || section == "[" want "]"; if (keep && section != "[main]") print "" }
+      !keep || /^$/ { next }
+      section == "[main]" && ($1 in value) { print $1 " =" (value[$1] == "" ? "" : " " value[$1]); next }
+      { print }
+    ' - "$dir/config.ini"
   ) >"$file"
   chmod 600 "$file"
 }

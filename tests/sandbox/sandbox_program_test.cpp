@@ -11,6 +11,7 @@
 #include "net/curl_http_client.h"
 #include "push/channel_table.h"
 #include "settings/channel_settings.h"
+#include "settings/config_file.h"
 #include "settings/ini_reader.h"
 #include "testkit/process.h"
 #include "testkit/temp_dir.h"
@@ -91,31 +92,25 @@ TEST(SandboxProgramTest, ServesTheDemoWorldUntilASignalAndLeavesNothingBehind) {
   }
 }
 
-// The demo sets every channel beyond [main] from these sections: each one
-// is there, read by the program without a note, and configured.
-TEST(SandboxProgramTest, WritesEveryLaterChannelsSectionSoThatEachIsConfigured) {
+// The demo and the static proof run with the settings file the sandbox
+// writes: it reads whole and without a note, it sets every channel, and
+// only its owner may read it (it holds the accounts' cookies).
+TEST(SandboxProgramTest, WritesAWholeSettingsFileThatSetsEveryChannel) {
   testkit::TempDir dir;
   testkit::Process sandbox(MORVANE_SANDBOX_BINARY, dir.path().string(), {},
-                           {"--env-file", "env", "--channels", "channels.ini"});
+                           {"--env-file", "env", "--config", "config.ini"});
   ASSERT_TRUE(sandbox.waitForOutput("# serving until SIGINT, SIGTERM or SIGHUP\n", 20s)) << sandbox.output();
-  const settings::IniReading reading = settings::parseIni(dir.read("channels.ini"));
-  ::kill(sandbox.pid(), SIGTERM);
-  EXPECT_EQ(sandbox.waitForExit(10s), 0) << sandbox.output();
-  ASSERT_TRUE(reading.document) << reading.error;
-
   settings::Settings read;
   std::vector<std::string> notes;
-  settings::readChannelSections(*reading.document, read, notes);
+  const auto failure = settings::readConfigFile(dir.pwd() + "config.ini", read, &notes);
+  ::kill(sandbox.pid(), SIGTERM);
+  EXPECT_EQ(sandbox.waitForExit(10s), 0) << sandbox.output();
+  EXPECT_EQ(failure, std::nullopt) << *failure;
   EXPECT_TRUE(notes.empty()) << notes.front();
-  for (const push::Channel* channel : push::channels()) {
-    if (channel->section == "main") continue;
-    EXPECT_TRUE(reading.document->hasSection(channel->section)) << channel->section;
-    push::ChannelValues values;
-    for (const std::string_view key : channel->keys) {
-      if (const auto value = reading.document->value(channel->section, key)) values.set(key, *value);
-    }
-    EXPECT_TRUE(channel->configured(values)) << channel->name;
-  }
+  EXPECT_NE(read.JD_COOKIE.value_or("").find("pt_pin="), std::string::npos);
+  EXPECT_EQ(settings::notifyMode(read).size(), push::channels().size());
+  EXPECT_EQ(std::filesystem::status(dir.path() / "config.ini").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(SandboxPushDisplayTest, EachChannelShowsTitleAndTextButNoToken) {
