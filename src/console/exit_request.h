@@ -78,9 +78,9 @@ inline constexpr std::array<ExitRule, 16> kExitRules = {{
      "let the other run finish, or space the schedules apart"},
     {ExitCause::Interrupted, 130, ExitKind::Direct, 0, "Ctrl+C outside a waiting point", "nothing"},
     {ExitCause::NoticeStops, 666, ExitKind::AfterOwnWait, 300, "the maker's notice stopped the runs",
-     "serve your own notice"},
+     "serve your own notice ([docs/running.md](docs/running.md#the-makers-notice-and-published-list))"},
     {ExitCause::NoticeUnreadable, 666, ExitKind::Direct, 10, "the maker's notice could not be read",
-     "check the network; or serve your own notice"},
+     "check the network"},
     {ExitCause::NoRemoteShopList, 999, ExitKind::Delayed, kDelayedExitSeconds,
      "the published shop list could not be fetched", "check the network, or use a local `shopid.txt`"},
 }};

@@ -45,6 +45,7 @@ struct Key {
   std::string_view line;
   bool lineShowsValue;
   std::string_view meaning;  // for the docs
+  std::string_view sample;   // its value in MorvaneConfig.example.ini
   // A scheduler panel's name for the key named here (TG_PROXY_HOST for
   // TG_PROXY_IP): its value goes there, and the key's own name wins where
   // both are given.
