@@ -1,5 +1,6 @@
 // The program's facts as the pages restate them, generated from the one
-// place that defines each (the key table, the exit table) so that no page
+// place that defines each (the key table, the exit table, the channels'
+// rows) so that no page
 // is written by hand where the program already says it:
 //   facts usage [--crlf]   the usage text the program writes as Readme.md
 //                          (Windows line breaks with --crlf)
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "console/exit_request.h"
+#include "push/channel_table.h"
 #include "records/record_files.h"
 #include "settings/keys.h"
 #include "settings/version.h"
@@ -158,19 +160,48 @@ std::string sampleMain() {
   return section;
 }
 
+std::string channelsTable() {
+  std::string table = "| # | Channel | Section | Settings | Sent to |\n|---|---|---|---|---|\n";
+  int number = 0;
+  for (const push::Channel* channel : push::channels()) {
+    table += row({std::to_string(++number), std::string(channel->docs.name),
+                  ticked("[" + std::string(channel->section) + "]"), std::string(channel->docs.settings),
+                  std::string(channel->docs.sentTo)});
+  }
+  return table;
+}
+
+// The later channels' sections, commented out, each key with its sample.
+std::string sampleChannels() {
+  std::string sections;
+  for (const push::Channel* channel : push::channels()) {
+    if (channel->section == "main") continue;
+    sections += "# [" + std::string(channel->section) + "]\n";
+    for (std::size_t i = 0; i < channel->keys.size(); ++i) {
+      const std::string_view key = channel->keys[i];
+      if (key.empty()) continue;
+      const std::string_view sample = channel->docs.samples[i];
+      sections += "# " + std::string(key) + " =" + (sample.empty() ? "" : " " + std::string(sample)) + "\n";
+    }
+  }
+  return sections;
+}
+
 struct Block {
   std::string_view page;
   std::string_view name;
   std::string (*text)();
 };
 
-const std::array<Block, 6> kBlocks = {{
+const std::array<Block, 8> kBlocks = {{
     {"README.md", "exit-codes", exitCodesTable},
     {"docs/running.md", "exit-waits", exitWaitsTable},
     {"docs/settings.md", "keys", keysTable},
     {"docs/settings.md", "environment-order", environmentOrder},
     {"docs/settings.md", "panel-names", panelNames},
+    {"docs/channels.md", "channels", channelsTable},
     {"MorvaneConfig.example.ini", "main", sampleMain},
+    {"MorvaneConfig.example.ini", "channels", sampleChannels},
 }};
 
 struct Markers {

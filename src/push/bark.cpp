@@ -72,6 +72,7 @@ extern const Channel kBark = {
         },
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
+    .docs = {"Bark", "`BARK` (or `BARK_PUSH`)", "`https://api.day.app/KEY/…`"},
 };
 
 }  // namespace morvane::push

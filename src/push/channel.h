@@ -114,6 +114,17 @@ struct Channel {
   // Its start line follows a blank line (the WeCom application
   // prints none).
   bool blankLineFirst = true;
+  // What the pages say of it (tools/facts.cpp writes the channels' table
+  // of docs/channels.md and the sample's sections from these): the name
+  // people know it by in English, its settings with their defaults and
+  // ranges, where it sends, and the sample's value of each key (in the
+  // order of `keys`; empty: none).
+  struct Docs {
+    std::string_view name;
+    std::string_view settings;
+    std::string_view sentTo;
+    std::array<std::string_view, 6> samples = {};
+  } docs;
 };
 
 }  // namespace morvane::push

@@ -50,6 +50,8 @@ extern const Channel kDingtalkBot = {
     // 20 messages a minute, past which the bot is held for ten minutes.
     .pace = [](const ChannelValues&) { return Pace{3.2}; },
     .send = send,
+    .docs = {"DingTalk bot", "`DD_BOT_TOKEN`, `DD_BOT_SECRET` (signs each push when set)",
+             "`https://oapi.dingtalk.com/robot/send`"},
 };
 
 }  // namespace morvane::push

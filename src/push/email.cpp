@@ -90,6 +90,11 @@ extern const Channel kEmail = {
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
+    .docs = {"E-mail",
+             "`SMTP_SERVER` (`host:port`), `SMTP_SSL`, `SMTP_EMAIL`, `SMTP_PASSWORD`, `SMTP_NAME`, `SMTP_EMAIL_TO` "
+             "(default: yourself; `,` or `;` between several)",
+             "your mail server",
+             {"smtp.example.com:465", "true", "", "", "", ""}},
 };
 
 }  // namespace morvane::push

@@ -53,6 +53,8 @@ extern const Channel kFeishuBot = {
         },
     .pace = [](const ChannelValues&) { return Pace{0.65}; },  // 5 a second and 100 a minute
     .send = send,
+    .docs = {"Feishu / Lark bot", "`FSKEY`, `FSSECRET` (signs each push when set)",
+             "`https://open.feishu.cn/open-apis/bot/v2/hook/KEY`"},
 };
 
 }  // namespace morvane::push

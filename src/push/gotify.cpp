@@ -40,6 +40,10 @@ extern const Channel kGotify = {
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
+    .docs = {"Gotify",
+             "`GOTIFY_URL`, `GOTIFY_TOKEN`, `GOTIFY_PRIORITY` (0 to 10, default 0)",
+             "`GOTIFY_URL/message`",
+             {"", "", "0"}},
 };
 
 }  // namespace morvane::push

@@ -49,6 +49,10 @@ extern const Channel kNtfy = {
           return Pace{5.2, 60};
         },  // a burst of 60, then one every 5 s
     .send = send,
+    .docs = {"ntfy",
+             "`NTFY_TOPIC`, `NTFY_URL` (default `https://ntfy.sh`), `NTFY_PRIORITY` (1 to 5, default 3), `NTFY_TOKEN`",
+             "`NTFY_URL/TOPIC`",
+             {"https://ntfy.sh", "", "3", ""}},
 };
 
 }  // namespace morvane::push

@@ -38,6 +38,9 @@ extern const Channel kPushDeer = {
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{1.1}; },  // 60 a minute
     .send = send,
+    .docs = {"PushDeer",
+             "`DEER_KEY`, `DEER_URL` (your server, or its whole `…/message/push` address; default the public one)",
+             "`https://api2.pushdeer.com/message/push`"},
 };
 
 }  // namespace morvane::push

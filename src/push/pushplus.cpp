@@ -63,6 +63,7 @@ extern const Channel kPushplus = {
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{12.5}; },  // 5 a minute
     .send = send,
+    .docs = {"PushPlus", "`PUSH_PLUS_TOKEN`", "`https://www.pushplus.plus/send`"},
 };
 
 }  // namespace morvane::push

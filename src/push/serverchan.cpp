@@ -35,6 +35,8 @@ extern const Channel kServerChan = {
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 32000, title); },
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
+    .docs = {"ServerChan", "`PUSH_KEY`",
+             "`https://sctapi.ftqq.com/KEY.send` (a key `sctp<n>t…`: `https://<n>.push.ft07.com/send/KEY.send`)"},
 };
 
 }  // namespace morvane::push

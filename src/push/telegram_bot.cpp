@@ -77,6 +77,10 @@ extern const Channel kTelegramBot = {
           return Pace{group ? 3.2 : 1.1};
         },
     .send = send,
+    .docs = {"Telegram",
+             "`TG_BOT_TOKEN`, `TG_USER_ID`, `TG_API_HOST`, `TG_PROXY_IP` (or `TG_PROXY_HOST`), `TG_PROXY_PORT`, "
+             "`TG_PROXY_AUTH`",
+             "`https://api.telegram.org/botTOKEN/sendMessage`"},
 };
 
 }  // namespace morvane::push

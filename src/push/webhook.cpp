@@ -178,6 +178,12 @@ extern const Channel kWebhook = {
         },
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
+    .docs = {"Webhook",
+             "`WEBHOOK_URL`, `WEBHOOK_METHOD` (GET, POST or PUT; default POST), `WEBHOOK_CONTENT_TYPE` (default "
+             "`application/json`), `WEBHOOK_BODY` (default `{\"title\":\"$title\",\"content\":\"$content\"}`), "
+             "`WEBHOOK_HEADERS` (`Name: value`, one per line)",
+             "your address",
+             {"", "POST", "application/json", "{\"title\":\"$title\",\"content\":\"$content\"}", ""}},
 };
 
 }  // namespace morvane::push

@@ -82,6 +82,7 @@ extern const Channel kWecomApp = {
     .pace = [](const ChannelValues&) { return Pace{3.2}; },  // well under 30 a minute to one member
     .send = send,
     .blankLineFirst = false,
+    .docs = {"WeCom application", "`QYWX_AM`, `QYWX_ORIGIN`", "`https://qyapi.weixin.qq.com/cgi-bin/…`"},
 };
 
 }  // namespace morvane::push

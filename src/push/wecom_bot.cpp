@@ -33,6 +33,8 @@ extern const Channel kWecomBot = {
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 2048, title); },
     .pace = [](const ChannelValues&) { return Pace{3.2}; },  // 20 a minute
     .send = send,
+    .docs = {"WeCom group bot", "`QYWX_KEY`",
+             "`https://qyapi.weixin.qq.com/cgi-bin/webhook/send?key=KEY` (`QYWX_ORIGIN` replaces the base)"},
 };
 
 }  // namespace morvane::push

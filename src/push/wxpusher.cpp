@@ -55,6 +55,8 @@ extern const Channel kWxPusher = {
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{0.6}; },  // about 2 a second
     .send = send,
+    .docs = {"WxPusher", "`WXPUSHER_APP_TOKEN` and `WXPUSHER_UIDS` and/or `WXPUSHER_TOPIC_IDS` (`;` between several)",
+             "`https://wxpusher.zjiecode.com/api/send/message`"},
 };
 
 }  // namespace morvane::push

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "settings/keys.h"
+
 namespace morvane::push {
 namespace {
 
@@ -34,6 +36,31 @@ TEST(ChannelTableTest, EveryRowIsWholeAndEveryNameIsOnce) {
   }
   EXPECT_EQ(channelNamed("wecom_app"), channels()[2]);
   EXPECT_EQ(channelNamed("wecom"), nullptr);
+}
+
+// What the pages say of a channel (its row's docs, which the channels'
+// table is generated from) names every key it reads, and its service's
+// address where it has one (where it sends, or the default of a setting). A key of [main] that is no setting of the
+// file (BARK_URL, which a whole Bark address gives) is not named.
+TEST(ChannelTableTest, EveryRowsDocsNameItsKeysAndItsAddress) {
+  for (const Channel* channel : channels()) {
+    const std::string name(channel->name);
+    EXPECT_FALSE(channel->docs.name.empty()) << name;
+    for (std::size_t i = 0; i < channel->keys.size(); ++i) {
+      const std::string_view key = channel->keys[i];
+      if (key.empty()) {
+        EXPECT_TRUE(channel->docs.samples[i].empty()) << name << ": a sample value for no key";
+        continue;
+      }
+      if (channel->section == "main" && settings::keyNamed(key) == nullptr) continue;
+      EXPECT_NE(channel->docs.settings.find("`" + std::string(key) + "`"), std::string_view::npos)
+          << name << " " << key;
+    }
+    if (!channel->service.address.empty()) {
+      const std::string row = std::string(channel->docs.settings) + " " + std::string(channel->docs.sentTo);
+      EXPECT_NE(row.find(channel->service.address), std::string::npos) << name;
+    }
+  }
 }
 
 }  // namespace
