@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "net/mail_client.h"
 #include "platform/endpoints.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "run/maker_addresses.h"

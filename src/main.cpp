@@ -17,7 +17,7 @@
 #include "platform/client.h"
 #include "platform/endpoints.h"
 #include "push/dispatch.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "records/progress_record.h"
 #include "records/record_files.h"
 #include "run/push_check.h"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     const settings::Settings& settings = testPush ? read->settings : startUp->settings;
     notifyMode = settings::notifyMode(settings);
     pushSettings = settings::channelSettings(settings);
-    pushes.emplace(push::PushWorld{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
+    pushes.emplace(push::PushSetup{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
     if (testPush) {
       const auto reading = read->fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
       sys::endProcess(console::codeOf(run::checkPushes(*pushes, notifyMode, reading, console)));

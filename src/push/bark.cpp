@@ -1,6 +1,6 @@
 // Bark: the fourth channel of [main], the whole message in the address.
 #include "push/channel_kit.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "text/json.h"
 #include "text/percent.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "text/decimal.h"
 #include "text/json.h"
 #include "text/printable.h"

@@ -1,8 +1,8 @@
 #include "push/dispatch.h"
 
 #include "push/channel_table.h"
-#include "push/push_services.h"
 #include "push/report_parts.h"
+#include "push/service_addresses.h"
 #include "text/decimal.h"
 #include "text/percent.h"
 
@@ -87,7 +87,7 @@ ChannelValues valuesOf(const Channel& channel, const SettingLookup& settings) {
 }
 
 // What that channel is given: its own settings and its service's address.
-PushContext contextFor(const Channel& channel, const PushWorld& world, net::HttpClient& http) {
+PushContext contextFor(const Channel& channel, const PushSetup& world, net::HttpClient& http) {
   return {valuesOf(channel, world.settings),
           world.services.of(channel.service),
           http,
@@ -114,15 +114,15 @@ std::vector<std::string> notifyMode(const SettingLookup& settings) {
   return mode;
 }
 
-Limit limitFor(const Channel& channel, const PushWorld& world, const std::string& title) {
+Limit limitFor(const Channel& channel, const PushSetup& world, const std::string& title) {
   return channel.limit(contextFor(channel, world, world.http), title);
 }
 
-Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content) {
+Delivery sendOne(const Channel& channel, const PushSetup& world, const std::string& title, const std::string& content) {
   return sendWith(channel, contextFor(channel, world, world.http), title, content);
 }
 
-Pushes::Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode)
+Pushes::Pushes(const PushSetup& world, const std::vector<std::string>& notifyMode)
     : world_(world), notifyMode_(notifyMode) {}
 
 std::vector<PushOutcome> Pushes::send(const std::string& title, const std::string& content) {

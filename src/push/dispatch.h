@@ -15,7 +15,7 @@
 
 #include "push/channel.h"
 #include "push/pacing.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 
 namespace morvane::push {
 
@@ -25,7 +25,7 @@ using SettingLookup = std::function<std::string(std::string_view key)>;
 
 // What dispatch is given: every channel's settings, the services'
 // addresses, the transports, the console and the clock it waits on.
-struct PushWorld {
+struct PushSetup {
   const SettingLookup& settings;
   const ServiceAddresses& services;
   net::HttpClient& http;
@@ -41,10 +41,10 @@ std::vector<std::string> notifyMode(const SettingLookup& settings);
 // One message through one channel, as dispatch sends each part: the blank
 // line before the channel's start line, the title joined to the content,
 // and the channel's service.
-Delivery sendOne(const Channel& channel, const PushWorld& world, const std::string& title, const std::string& content);
+Delivery sendOne(const Channel& channel, const PushSetup& world, const std::string& title, const std::string& content);
 
 // The channel's limit for a push with that title, as dispatch splits it.
-Limit limitFor(const Channel& channel, const PushWorld& world, const std::string& title);
+Limit limitFor(const Channel& channel, const PushSetup& world, const std::string& title);
 
 // What one channel made of a push.
 struct PushOutcome {
@@ -55,7 +55,7 @@ struct PushOutcome {
 class Pushes {
  public:
   // `notifyMode` is read at every send.
-  Pushes(const PushWorld& world, const std::vector<std::string>& notifyMode);
+  Pushes(const PushSetup& world, const std::vector<std::string>& notifyMode);
 
   // The footer from the maker's notice; set on the main thread before any
   // worker starts.
@@ -77,7 +77,7 @@ class Pushes {
  private:
   Pacer& pacerFor(std::string_view name, Pace pace);
 
-  PushWorld world_;
+  PushSetup world_;
   const std::vector<std::string>& notifyMode_;
   std::string footer_;
   std::map<std::string, Pacer, std::less<>> pacers_;  // one per channel, for the whole run

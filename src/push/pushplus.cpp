@@ -1,7 +1,7 @@
 // PushPlus: the first channel of notify_mode, a token and a JSON message.
 #include "push/channel_kit.h"
 #include "push/json_body.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "text/json.h"
 
 namespace morvane::push {

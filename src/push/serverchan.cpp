@@ -1,7 +1,7 @@
 // ServerChan: one POST, the answer's code read.
 #include "push/channel_kit.h"
 #include "push/json_body.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 
 namespace morvane::push {
 namespace {

@@ -2,7 +2,7 @@
 // through the user's proxy or Bot API server.
 #include "push/channel_kit.h"
 #include "push/json_body.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "text/json.h"
 
 namespace morvane::push {

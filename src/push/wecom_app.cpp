@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "push/channel_kit.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "push/wecom_api.h"
 #include "text/printable.h"
 #include "text/utf8.h"

@@ -2,7 +2,7 @@
 
 #include "push/channel.h"
 #include "push/channel_table.h"
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "testkit/push_fixture.h"
 
 namespace morvane::push {

@@ -491,7 +491,7 @@ TEST_F(DispatchTest, FailedAndTimedOutRequestsCountAndATimeoutEndsTheChannelsPus
   net::TransportOptions options = testkit::trustTestAuthority();
   options.timeoutOverride = 0.3;
   net::CurlHttpClient impatient(options);
-  const PushWorld world{pushSettings_, pushServices_, impatient, console_, clock_, &mail_};
+  const PushSetup world{pushSettings_, pushServices_, impatient, console_, clock_, &mail_};
   Pushes pushes(world, notifyMode_);
   pushes_.tap().setRewriter([&](const httplib::Request& request, httplib::Response&) {
     if (request.path != "/cgi-bin/webhook/send") return;
@@ -520,13 +520,13 @@ TEST_F(DispatchTest, TheServicesRefuseWhatPassesTheirLimits) {
   EXPECT_FALSE(sendThrough("bark", "T", std::string(3000, '\x01')));  // 9 KB once encoded
   // The signed bots' limit is on the body as sent (UTF-8: 3 bytes a
   // Chinese character).
-  const std::size_t around = limitFor(*channelNamed("dingtalk_bot"), pushWorld_, "T").overhead;
+  const std::size_t around = limitFor(*channelNamed("dingtalk_bot"), pushSetup_, "T").overhead;
   EXPECT_TRUE(sendThrough("dingtalk_bot", "T", std::string(20000 - around, 'x')));
   EXPECT_FALSE(sendThrough("dingtalk_bot", "T", std::string(20001 - around, 'x')));
   std::string chinese;
   for (std::size_t i = 0; i < (20000 - around) / 3; ++i) chinese += "京";
   EXPECT_TRUE(sendThrough("dingtalk_bot", "T", chinese));
-  const std::size_t feishuAround = limitFor(*channelNamed("feishu_bot"), pushWorld_, "T").overhead;
+  const std::size_t feishuAround = limitFor(*channelNamed("feishu_bot"), pushSetup_, "T").overhead;
   EXPECT_TRUE(sendThrough("feishu_bot", "T", std::string(20000 - feishuAround, 'x')));
   next();
   EXPECT_FALSE(sendThrough("feishu_bot", "T", std::string(20001 - feishuAround, 'x')));

@@ -65,7 +65,7 @@ class RunParts {
   // One message through the channel of that name in notify_mode, as
   // dispatch sends each part.
   push::Delivery sendThrough(std::string_view channel, const std::string& title, const std::string& content) {
-    return push::sendOne(*push::channelNamed(channel), pushWorld_, title, content);
+    return push::sendOne(*push::channelNamed(channel), pushSetup_, title, content);
   }
 
   net::HttpClient& transport_;
@@ -85,8 +85,8 @@ class RunParts {
   push::ServiceAddresses pushServices_;
   net::CurlHttpClient mail_{trustTestAuthority()};
   push::SettingLookup pushSettings_ = settings::channelSettings(settings_);
-  push::PushWorld pushWorld_{pushSettings_, pushServices_, transport_, console_, clock_, &mail_};
-  push::Pushes dispatch_{pushWorld_, notifyMode_};
+  push::PushSetup pushSetup_{pushSettings_, pushServices_, transport_, console_, clock_, &mail_};
+  push::Pushes dispatch_{pushSetup_, notifyMode_};
   run::MakerAddresses maker_;
   run::RunContext context_{settings_, values_, console_, clock_,    transport_,
                            client_,   record_, files_,   dispatch_, maker_};

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 #include "sandbox/platform.h"
 #include "sandbox/push_services.h"
 #include "testkit/wire_tap.h"

@@ -1,4 +1,4 @@
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "push/push_services.h"
+#include "push/service_addresses.h"
 
 #include "net/http_client.h"
 #include "push/channel_table.h"
