@@ -2,6 +2,7 @@
 
 #include "push/channel_table.h"
 #include "records/record_files.h"
+#include "settings/keys.h"
 
 namespace morvane::records {
 namespace {
@@ -14,6 +15,31 @@ std::string laterChannels() {
     names += (names.empty() ? "" : "、") + std::string(channel->label);
   }
   return names;
+}
+
+std::string_view kindName(settings::KeyKind kind) {
+  switch (kind) {
+    case settings::KeyKind::Text:
+      return "文本";
+    case settings::KeyKind::WholeNumber:
+      return "整数";
+    case settings::KeyKind::Decimal:
+      return "小数";
+    case settings::KeyKind::Flag:
+      return "开关";
+  }
+  return "";
+}
+
+// The keys of [main] in the file's order, from the key table.
+std::string settingsTable() {
+  std::string rows;
+  for (const std::string_view name : settings::kFileOrder) {
+    const settings::Key& key = *settings::keyNamed(name);
+    rows += "| " + std::string(key.name) + " | " + std::string(kindName(key.kind)) + " | " + std::string(key.usage) +
+            " |\n";
+  }
+  return rows;
 }
 
 }  // namespace
@@ -51,22 +77,8 @@ Linux 服务器（cron、面板）、手机终端、Windows 控制台。程序�
 
 | 参数 | 类型 | 含义 |
 |---|---|---|
-| JD_COOKIE | 文本 | 各账号 Cookie：pt_key=…;pt_pin=…; 多个账号用 & 连接 |
-| openCardBean | 整数 | 入会门槛：礼包京豆不少于此数才入会 |
-| sleepNum | 小数（秒） | 两次请求之间的间隔 |
-| record | 开关 | 写入 log/ 下的记录文件与本说明 |
-| onlyRecord | 开关 | 只记录达到门槛的店铺，不入会 |
-| memory | 开关 | 记录进度，中断后从上次位置继续 |
-| printlog | 开关 | true 时隐藏详细日志 |
-| isRemoteSid | 开关 | 使用作者发布的 shopid 列表代替 shopid.txt |
-| TG_BOT_TOKEN / TG_USER_ID | 文本 | Telegram 推送 |
-| TG_PROXY_IP / TG_PROXY_PORT | 文本 | Telegram 推送所用的 HTTP 代理 |
-| TG_API_HOST | 文本 | Telegram Bot API 的替代地址 |
-| PUSH_PLUS_TOKEN | 文本 | PushPlus 推送 |
-| QYWX_AM | 文本 | 企业微信应用推送：corpid,secret,接收人,agentid[,media_id] |
-| Concurrent | 开关 | 所有账号同时处理同一店铺 |
-| BARK | 文本 | Bark 推送 |
-
+)" + settingsTable() +
+         R"(
 其余推送渠道（)" +
          laterChannels() +
          R"(）各在 MorvaneConfig.ini 中自己的段里设置，

@@ -46,6 +46,7 @@ struct Key {
   bool lineShowsValue;
   std::string_view meaning;  // for the docs
   std::string_view sample;   // its value in MorvaneConfig.example.ini
+  std::string_view usage;    // its meaning in the usage text (Readme.md), for the keys of the file
   // A scheduler panel's name for the key named here (TG_PROXY_HOST for
   // TG_PROXY_IP): its value goes there, and the key's own name wins where
   // both are given.

@@ -5,8 +5,6 @@
 #include <thread>
 
 #include "push/channel_table.h"
-#include "settings/keys.h"
-#include "settings/version.h"
 #include "testkit/run_fixture.h"
 
 namespace morvane::records {
@@ -80,18 +78,6 @@ TEST_F(RecordFilesTest, AppendsFromManyThreadsNeverMix) {
     ++entries;
   }
   EXPECT_EQ(entries, 400u);
-}
-
-// Its table of settings names every key of [main] (Telegram's keys, and its
-// proxy's, share a row).
-TEST_F(RecordFilesTest, TheUsageTextsTableNamesEveryKeyOfMain) {
-  const std::string text = usageText(settings::kVersion);
-  const std::size_t table = text.find("## 参数");
-  ASSERT_NE(table, std::string::npos);
-  const std::string rows = text.substr(table, text.find("\n\n", text.find("|---", table)) - table);
-  for (const std::string_view key : settings::kFileOrder) {
-    EXPECT_NE(rows.find(" " + std::string(key) + " "), std::string::npos) << key;
-  }
 }
 
 TEST_F(RecordFilesTest, TheUsageTextCarriesTheVersionAndNamesEveryChannel) {
