@@ -6,7 +6,7 @@ namespace {
 using K = KeyKind;
 constexpr InChannels kChannels{};
 
-const std::array<Key, 21> kKeys = {{
+const auto kKeys = std::to_array<Key>({
     {"JD_COOKIE", K::Text, &Settings::JD_COOKIE, 10, std::nullopt, "已获取并使用Env环境 Cookie", false,
      "login cookies: `pt_key=…;pt_pin=…;` per account, joined by `&`", "",
      "各账号 Cookie：pt_key=…;pt_pin=…; 多个账号用 & 连接"},
@@ -55,7 +55,7 @@ const std::array<Key, 21> kKeys = {{
      "may also be a whole `https://host/key` address (the scheme in any letter case; so may `BARK`): that sets "
      "the Bark server as well",
      "", "", "BARK"},
-}};
+});
 }  // namespace
 
 std::span<const Key> keys() { return kKeys; }

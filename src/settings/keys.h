@@ -62,16 +62,16 @@ std::string_view storedAs(const Key& key);
 
 // The order in which the file's keys are taken; a failure stops the
 // reading there. The panels' names are read after, whatever became of it.
-inline constexpr std::array<std::string_view, 17> kFileOrder = {
-    "JD_COOKIE",   "openCardBean", "sleepNum",   "record",          "onlyRecord",  "memory",        "printlog",
-    "isRemoteSid", "TG_BOT_TOKEN", "TG_USER_ID", "PUSH_PLUS_TOKEN", "TG_PROXY_IP", "TG_PROXY_PORT", "TG_API_HOST",
-    "QYWX_AM",     "Concurrent",   "BARK"};
+inline constexpr auto kFileOrder =
+    std::to_array<std::string_view>({"JD_COOKIE", "openCardBean", "sleepNum", "record", "onlyRecord", "memory",
+                                     "printlog", "isRemoteSid", "TG_BOT_TOKEN", "TG_USER_ID", "PUSH_PLUS_TOKEN",
+                                     "TG_PROXY_IP", "TG_PROXY_PORT", "TG_API_HOST", "QYWX_AM", "Concurrent", "BARK"});
 
 // The order in which the environment's variables are examined, the panels'
 // names among them.
-inline constexpr std::array<std::string_view, 21> kEnvironmentOrder = {
-    "JD_COOKIE",     "openCardBean", "Concurrent",      "sleepNum",   "printlog",    "record",        "onlyRecord",
-    "memory",        "isRemoteSid",  "TG_BOT_TOKEN",    "TG_USER_ID", "TG_PROXY_IP", "TG_PROXY_HOST", "TG_PROXY_PORT",
-    "TG_PROXY_AUTH", "TG_API_HOST",  "PUSH_PLUS_TOKEN", "QYWX_AM",    "QYWX_ORIGIN", "BARK",          "BARK_PUSH"};
+inline constexpr auto kEnvironmentOrder = std::to_array<std::string_view>(
+    {"JD_COOKIE",     "openCardBean", "Concurrent",      "sleepNum",   "printlog",    "record",        "onlyRecord",
+     "memory",        "isRemoteSid",  "TG_BOT_TOKEN",    "TG_USER_ID", "TG_PROXY_IP", "TG_PROXY_HOST", "TG_PROXY_PORT",
+     "TG_PROXY_AUTH", "TG_API_HOST",  "PUSH_PLUS_TOKEN", "QYWX_AM",    "QYWX_ORIGIN", "BARK",          "BARK_PUSH"});
 
 }  // namespace morvane::settings
