@@ -157,6 +157,12 @@ TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) 
   concurrentTrue.Concurrent = Flag::True;
   Settings sleepZero;
   sleepZero.sleepNum = 0.0;
+  Settings printlogTrue;
+  printlogTrue.printlog = Flag::True;
+  Settings memoryTrue;
+  memoryTrue.memory = Flag::True;
+  Settings remoteTrue;
+  remoteTrue.isRemoteSid = Flag::True;
 
   const Case cases[] = {
       {"record", "0", recordFalse, recordTrue},             // false takes the default true
@@ -168,6 +174,9 @@ TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) 
       {"onlyRecord", "x", Settings{}, onlyRecordFalse},
       {"Concurrent", "京", Settings{}, concurrentTrue},  // one character, three bytes: too short
       {"sleepNum", "", Settings{}, sleepZero},
+      {"printlog", "0", Settings{}, printlogTrue},
+      {"memory", "0", Settings{}, memoryTrue},
+      {"isRemoteSid", "1", Settings{}, remoteTrue},
       {"TG_BOT_TOKEN", "x", Settings{}, Settings{}},  // no default
   };
   for (const Case& c : cases) {
@@ -179,6 +188,9 @@ TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) 
     EXPECT_EQ(settings_.onlyRecord, c.after.onlyRecord) << c.name << "=" << c.value;
     EXPECT_EQ(settings_.Concurrent, c.after.Concurrent) << c.name << "=" << c.value;
     EXPECT_EQ(settings_.sleepNum, c.after.sleepNum) << c.name << "=" << c.value;
+    EXPECT_EQ(settings_.printlog, c.after.printlog) << c.name << "=" << c.value;
+    EXPECT_EQ(settings_.memory, c.after.memory) << c.name << "=" << c.value;
+    EXPECT_EQ(settings_.isRemoteSid, c.after.isRemoteSid) << c.name << "=" << c.value;
     EXPECT_EQ(settings_.channels["TG_BOT_TOKEN"], "") << c.name << "=" << c.value;  // no case brings one
     EXPECT_EQ(out_.str(), "") << c.name << "=" << c.value;
   }
