@@ -44,20 +44,6 @@ std::string row(std::initializer_list<std::string> cells) {
   return line + "\n";
 }
 
-std::string_view kindName(settings::KeyKind kind) {
-  switch (kind) {
-    case settings::KeyKind::Text:
-      return "text";
-    case settings::KeyKind::WholeNumber:
-      return "whole number";
-    case settings::KeyKind::Decimal:
-      return "decimal";
-    case settings::KeyKind::Flag:
-      return "flag";
-  }
-  return "";
-}
-
 // A fallback as the table shows it: the flags' words in lower case.
 std::string fallbackShown(const std::optional<std::string_view>& fallback) {
   if (!fallback) return "—";
@@ -77,7 +63,7 @@ std::string keysTable() {
       "|---|---|---|---|---|\n";
   for (const std::string_view name : settings::kFileOrder) {
     const settings::Key& key = *settings::keyNamed(name);
-    table += row({ticked(key.name), std::string(kindName(key.kind)), std::string(key.meaning),
+    table += row({ticked(key.name), std::string(settings::namesOf(key.kind).english), std::string(key.meaning),
                   std::to_string(key.takenWhenLongerThan), fallbackShown(key.fallback)});
   }
   return table;

@@ -17,27 +17,13 @@ std::string laterChannels() {
   return names;
 }
 
-std::string_view kindName(settings::KeyKind kind) {
-  switch (kind) {
-    case settings::KeyKind::Text:
-      return "文本";
-    case settings::KeyKind::WholeNumber:
-      return "整数";
-    case settings::KeyKind::Decimal:
-      return "小数";
-    case settings::KeyKind::Flag:
-      return "开关";
-  }
-  return "";
-}
-
 // The keys of [main] in the file's order, from the key table.
 std::string settingsTable() {
   std::string rows;
   for (const std::string_view name : settings::kFileOrder) {
     const settings::Key& key = *settings::keyNamed(name);
-    rows += "| " + std::string(key.name) + " | " + std::string(kindName(key.kind)) + " | " + std::string(key.usage) +
-            " |\n";
+    rows += "| " + std::string(key.name) + " | " + std::string(settings::namesOf(key.kind).chinese) + " | " +
+            std::string(key.usage) + " |\n";
   }
   return rows;
 }

@@ -19,12 +19,17 @@ bool knownSection(std::string_view section) {
   return false;
 }
 
+// Whether one of the channel's keys is `lowerKey` (in lower case).
+bool holdsKey(const push::Channel& channel, std::string_view lowerKey) {
+  for (const std::string_view key : channel.keys) {
+    if (!key.empty() && text::lowerAscii(key) == lowerKey) return true;
+  }
+  return false;
+}
+
 bool knownKey(std::string_view section, std::string_view lowerKey) {
   for (const push::Channel* channel : push::channels()) {
-    if (channel->section != section) continue;
-    for (const std::string_view key : channel->keys) {
-      if (!key.empty() && text::lowerAscii(key) == lowerKey) return true;
-    }
+    if (channel->section == section && holdsKey(*channel, lowerKey)) return true;
   }
   return false;
 }
@@ -33,7 +38,7 @@ bool knownKey(std::string_view section, std::string_view lowerKey) {
 
 bool isChannelKey(std::string_view lowerKey) {
   for (const push::Channel* channel : push::channels()) {
-    if (ownSection(*channel) && knownKey(channel->section, lowerKey)) return true;
+    if (ownSection(*channel) && holdsKey(*channel, lowerKey)) return true;
   }
   return false;
 }

@@ -4,7 +4,7 @@ namespace morvane::settings {
 namespace {
 
 using K = KeyKind;
-constexpr InChannels kChannels{};
+constexpr InChannels kInChannels{};
 
 const auto kKeys = std::to_array<Key>({
     {"JD_COOKIE", K::Text, &Settings::JD_COOKIE, 10, std::nullopt, "已获取并使用Env环境 Cookie", false,
@@ -25,38 +25,52 @@ const auto kKeys = std::to_array<Key>({
     {"isRemoteSid", K::Flag, &Settings::isRemoteSid, 1, "True", "已获取并使用Env环境 isRemoteSid:", true,
      "take the maker's published shop list instead of `shopid.txt`", "false",
      "使用作者发布的 shopid 列表代替 shopid.txt"},
-    {"TG_BOT_TOKEN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_BOT_TOKEN", false,
+    {"TG_BOT_TOKEN", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_BOT_TOKEN", false,
      "Telegram bot token", "", "Telegram 推送：机器人的 token"},
-    {"TG_USER_ID", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_USER_ID", false, "Telegram chat id", "",
-     "Telegram 推送：接收消息的会话 id"},
-    {"PUSH_PLUS_TOKEN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false,
+    {"TG_USER_ID", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_USER_ID", false, "Telegram chat id",
+     "", "Telegram 推送：接收消息的会话 id"},
+    {"PUSH_PLUS_TOKEN", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 PUSH_PLUS_TOKEN", false,
      "PushPlus token", "", "PushPlus 推送"},
-    {"TG_PROXY_IP", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_IP", false,
+    {"TG_PROXY_IP", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_IP", false,
      "HTTP proxy host for Telegram", "", "Telegram 推送所用的 HTTP 代理的主机"},
-    {"TG_PROXY_PORT", K::Text, kChannels, 1, "", "已获取并使用Env环境 TG_PROXY_PORT", false,
+    {"TG_PROXY_PORT", K::Text, kInChannels, 1, "", "已获取并使用Env环境 TG_PROXY_PORT", false,
      "HTTP proxy port for Telegram", "", "Telegram 推送所用的 HTTP 代理的端口"},
-    {"TG_API_HOST", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_API_HOST", false,
+    {"TG_API_HOST", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_API_HOST", false,
      "replacement Telegram Bot API base address (`https://host`, no final `/`)", "", "Telegram Bot API 的替代地址"},
-    {"QYWX_AM", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_AM", false,
+    {"QYWX_AM", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_AM", false,
      "Enterprise WeChat: `corpid,secret,users,agentid[,media_id]`", "",
      "企业微信应用推送：corpid,secret,接收人,agentid[,media_id]"},
     {"Concurrent", K::Flag, &Settings::Concurrent, 1, "True", "已获取并使用Env环境 Concurrent", true,
      "all accounts work on a shop at once", "false", "所有账号同时处理同一店铺"},
-    {"BARK", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 BARK", false, "Bark device key", "",
+    {"BARK", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 BARK", false, "Bark device key", "",
      "Bark 推送"},
     // The scheduler panels' names.
-    {"TG_PROXY_HOST", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_HOST", false, "", "", "",
+    {"TG_PROXY_HOST", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_HOST", false, "", "", "",
      "TG_PROXY_IP"},
-    {"TG_PROXY_AUTH", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_AUTH", false,
+    {"TG_PROXY_AUTH", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 TG_PROXY_AUTH", false,
      "`user:password` for the Telegram proxy (never printed)", "", ""},
-    {"QYWX_ORIGIN", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_ORIGIN", false,
+    {"QYWX_ORIGIN", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 QYWX_ORIGIN", false,
      "the WeCom API's base address, like `TG_API_HOST` for Telegram", "", ""},
-    {"BARK_PUSH", K::Text, kChannels, 1, std::nullopt, "已获取并使用Env环境 BARK_PUSH", false,
+    {"BARK_PUSH", K::Text, kInChannels, 1, std::nullopt, "已获取并使用Env环境 BARK_PUSH", false,
      "may also be a whole `https://host/key` address (the scheme in any letter case; so may `BARK`): that sets "
      "the Bark server as well",
      "", "", "BARK"},
 });
 }  // namespace
+
+KindNames namesOf(KeyKind kind) {
+  switch (kind) {
+    case KeyKind::Text:
+      return {"text", "文本"};
+    case KeyKind::WholeNumber:
+      return {"whole number", "整数"};
+    case KeyKind::Decimal:
+      return {"decimal", "小数"};
+    case KeyKind::Flag:
+      return {"flag", "开关"};
+  }
+  return {};
+}
 
 std::span<const Key> keys() { return kKeys; }
 

@@ -21,6 +21,14 @@ namespace morvane::settings {
 
 enum class KeyKind { Text, WholeNumber, Decimal, Flag };
 
+// A kind as the pages name it: in the docs (English) and in the usage text
+// (Chinese).
+struct KindNames {
+  std::string_view english;
+  std::string_view chinese;
+};
+KindNames namesOf(KeyKind kind);
+
 // A push key's value: Settings::channels[name].
 struct InChannels {};
 
