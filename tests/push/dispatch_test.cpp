@@ -237,25 +237,26 @@ TEST_F(DispatchTest, ATooFastAnswerIsTriedOnceMoreAfterItsWait) {
   struct Case {
     const char* name;  // in notify_mode
     const char* label;
-    const char* path;  // where the service takes messages
+    std::string path;  // where the service takes messages
     int status;
     const char* answer;
     double wait;
   };
   const Case cases[] = {
-      {"telegram_bot", "Telegram", "/bot123:tgtoken/sendMessage", 429,
+      {"telegram_bot", "Telegram", "/bot" + madeUp("TG_BOT_TOKEN") + "/sendMessage", 429,
        R"({"ok":false,"error_code":429,"description":"Too Many Requests: retry after 5","parameters":{"retry_after":5}})",
        5},
       {"dingtalk_bot", "钉钉机器人", "/robot/send", 200, R"({"errcode":130101,"errmsg":"send too fast"})", 3.2},
       {"wecom_bot", "企业微信机器人", "/cgi-bin/webhook/send", 200, R"({"errcode":45009,"errmsg":"freq"})", 3.2},
       {"wecom_app", "企业微信", "/cgi-bin/message/send", 200, R"({"errcode":45009,"errmsg":"freq"})", 3.2},
       // A second at least, where the interval is shorter.
-      {"feishu_bot", "飞书机器人", "/open-apis/bot/v2/hook/fskey", 200, R"({"code":11232,"msg":"frequency limited"})",
-       1},
-      {"ntfy", "ntfy", "/ntfy/ntfytopic", 429, R"({"code":42901,"http":429,"error":"limit reached"})", 5.2},
+      {"feishu_bot", "飞书机器人", "/open-apis/bot/v2/hook/" + madeUp("FSKEY"), 200,
+       R"({"code":11232,"msg":"frequency limited"})", 1},
+      {"ntfy", "ntfy", "/ntfy/" + madeUp("NTFY_TOPIC"), 429, R"({"code":42901,"http":429,"error":"limit reached"})",
+       5.2},
       {"pushdeer", "PushDeer", "/message/push", 429, "Too Many Requests", 1.1},
       {"pushplus", "PushPlus", "/send", 429, "Too Many Requests", 12.5},
-      {"bark", "Bark", "/barkkey/T/C", 429, "Too Many Requests", 1},  // no interval of its own: a second
+      {"bark", "Bark", "/" + madeUp("BARK") + "/T/C", 429, "Too Many Requests", 1},  // no interval of its own: a second
   };
   configureEveryChannel();
   for (const Case& c : cases) {
@@ -314,7 +315,7 @@ TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
   };
   struct Case {
     const char* name;
-    const char* path;
+    std::string path;
     int status;
     std::string retryAfter;  // empty: no header
     std::string answer;
@@ -322,12 +323,12 @@ TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
   };
   const std::string inTen = httpDate(std::chrono::system_clock::now() + std::chrono::seconds(10));
   const Case cases[] = {
-      {"ntfy", "/ntfy/ntfytopic", 429, "3", "", 3, 3},
-      {"ntfy", "/ntfy/ntfytopic", 503, "4", "", 4, 4},
+      {"ntfy", "/ntfy/" + madeUp("NTFY_TOPIC"), 429, "3", "", 3, 3},
+      {"ntfy", "/ntfy/" + madeUp("NTFY_TOPIC"), 503, "4", "", 4, 4},
       {"webhook", "/webhook/report", 429, inTen, "", 8, 10},  // the date is counted from now
       {"webhook", "/webhook/report", 503, "", "", 0, 0},
       // The wait in the body wins.
-      {"telegram_bot", "/bot123:tgtoken/sendMessage", 429, "30",
+      {"telegram_bot", "/bot" + madeUp("TG_BOT_TOKEN") + "/sendMessage", 429, "30",
        R"({"ok":false,"error_code":429,"parameters":{"retry_after":2}})", 2, 2},
   };
   configureEveryChannel();

@@ -16,6 +16,7 @@ class EmailTest : public testkit::PushFixture {
     // Wednesday 2026-12-16 18:00:05 UTC.
     clock_.setWallNow(std::chrono::system_clock::time_point(std::chrono::seconds(1797444005)));
     configureEveryChannel();
+    settings_.channels["SMTP_EMAIL"] = "sender@example.com";
   }
 };
 

@@ -75,5 +75,26 @@ TEST_F(WebhookTest, BadSettingsAndRefusalsAreSaid) {
   expectNoSecretPrinted();
 }
 
+// A header setting with a line break (or any control character) would add
+// header lines of its own: it is refused by its name, without its value,
+// and nothing is sent.
+TEST_F(WebhookTest, AHeaderSettingWithAControlCharacterIsRefusedByName) {
+  struct Case {
+    std::string name, value;
+  };
+  const Case cases[] = {
+      {"WEBHOOK_HEADERS", "X-Key: k3y\x0bX-Injected: 1"},
+      {"WEBHOOK_CONTENT_TYPE", "application/json\x01k3y"},
+  };
+  for (const Case& c : cases) {
+    settings_.channels = {{"WEBHOOK_URL", pushes_.webhookUrl()}, {c.name, c.value}};
+    out_.str("");
+    pushes_.tap().clearRequests();
+    EXPECT_FALSE(sendThrough("webhook", "T", "C")) << c.name;
+    EXPECT_TRUE(pushes_.tap().requests().empty()) << c.name;
+    EXPECT_EQ(printed(), "\n\nWebhook服务启动\n" + c.name + " 含有换行等控制字符，不能放入请求头\n推送失败！\n");
+  }
+}
+
 }  // namespace
 }  // namespace morvane::push

@@ -10,6 +10,7 @@ class WxPusherTest : public testkit::PushFixture {};
 
 TEST_F(WxPusherTest, SendsToTheUsersAndTopicsNamed) {
   configureEveryChannel();
+  settings_.channels["WXPUSHER_APP_TOKEN"] = "AT_wxtoken";
   settings_.channels["WXPUSHER_UIDS"] = "UID_a; UID_b;";
   settings_.channels["WXPUSHER_TOPIC_IDS"] = "123;456";
   EXPECT_TRUE(sendThrough("wxpusher", "【Morvane】京东开卡入会汇总报告与明细", "C\n京"));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "testkit/environment_map.h"
 #include "testkit/run_fixture.h"
@@ -21,31 +23,17 @@ class PushFixture : public RunFixture {
     pushes_.setClock([this] { return clock_.monotonicNow(); });
   }
 
-  // Every channel's settings, as the services here accept them.
+  // Every channel's settings: the sandbox's made-up values, which the
+  // demo's settings file carries too.
   void configureEveryChannel() {
-    settings_.channels["PUSH_PLUS_TOKEN"] = "pptoken";
-    settings_.channels["TG_BOT_TOKEN"] = "123:tgtoken";
-    settings_.channels["TG_USER_ID"] = "42";
-    settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002";
-    settings_.channels["BARK"] = "barkkey";
-    settings_.channels["PUSH_KEY"] = "sctkey";
-    settings_.channels["QYWX_KEY"] = "botkey";
-    settings_.channels["DD_BOT_TOKEN"] = "ddtoken";
-    settings_.channels["DD_BOT_SECRET"] = "SECddsecret";
-    settings_.channels["FSKEY"] = "fskey";
-    settings_.channels["FSSECRET"] = "fssecret";
-    settings_.channels["NTFY_TOPIC"] = "ntfytopic";
-    settings_.channels["NTFY_TOKEN"] = "tk_ntfytoken";
-    settings_.channels["GOTIFY_URL"] = pushes_.gotifyUrl();
-    settings_.channels["GOTIFY_TOKEN"] = "gotifytoken";
-    settings_.channels["DEER_KEY"] = "PDUdeerkey";
-    settings_.channels["WXPUSHER_APP_TOKEN"] = "AT_wxtoken";
-    settings_.channels["WXPUSHER_UIDS"] = "UID_wxuser";
-    settings_.channels["WEBHOOK_URL"] = pushes_.webhookUrl() + "?token=hooktoken";
-    settings_.channels["SMTP_SERVER"] = pushes_.smtpServer();
-    settings_.channels["SMTP_SSL"] = "true";
-    settings_.channels["SMTP_EMAIL"] = "sender@example.com";
-    settings_.channels["SMTP_PASSWORD"] = sandbox::SmtpServer::kPassword;
+    for (const auto& [key, value] : pushes_.madeUpValues()) settings_.channels[key] = value;
+  }
+  // A made-up value of the sandbox ("TG_BOT_TOKEN"), as configureEveryChannel sets it.
+  std::string madeUp(std::string_view key) const {
+    const auto values = pushes_.madeUpValues();
+    const auto value = values.find(key);
+    EXPECT_NE(value, values.end()) << key;
+    return value == values.end() ? std::string() : value->second;
   }
 
   // The service of that MORVANE_<SERVICE>_URL at `address`, the others here.
@@ -60,13 +48,23 @@ class PushFixture : public RunFixture {
     EXPECT_EQ(requests.size(), 1u);
     return requests.empty() ? RecordedRequest{} : requests[0];
   }
+  // No token, key, secret or password reached the console: the values the
+  // tests here set, and the made-up ones of configureEveryChannel.
   void expectNoSecretPrinted() {
-    for (const char* secret :
-         {"123:tgtoken", "pptoken", "barkkey", "corpsecret", "tok123", "sctkey", "botkey", "ddtoken", "SECddsecret",
-          "fskey", "fssecret", "ntfytopic", "tk_ntfytoken", "gotifytoken", "PDUdeerkey", "AT_wxtoken", "hooktoken",
-          sandbox::SmtpServer::kPassword}) {
-      EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
+    std::vector<std::string> secrets = {
+        "123:tgtoken",  "pptoken",     "barkkey",     "corpsecret", "tok123",    "sctkey",
+        "botkey",       "ddtoken",     "SECddsecret", "fskey",      "fssecret",  "ntfytopic",
+        "tk_ntfytoken", "gotifytoken", "PDUdeerkey",  "AT_wxtoken", "hooktoken", sandbox::SmtpServer::kPassword};
+    for (const char* key :
+         {"TG_BOT_TOKEN", "PUSH_PLUS_TOKEN", "BARK", "PUSH_KEY", "QYWX_KEY", "DD_BOT_TOKEN", "DD_BOT_SECRET", "FSKEY",
+          "FSSECRET", "NTFY_TOPIC", "GOTIFY_TOKEN", "DEER_KEY", "WXPUSHER_APP_TOKEN"}) {
+      secrets.push_back(madeUp(key));
     }
+    // The application's secret, the second of QYWX_AM's parts.
+    const std::string application = madeUp("QYWX_AM");
+    const std::size_t first = application.find(',');
+    secrets.push_back(application.substr(first + 1, application.find(',', first + 1) - first - 1));
+    for (const std::string& secret : secrets) EXPECT_EQ(printed().find(secret), std::string::npos) << secret;
   }
 
   TestPushServices pushes_;
