@@ -1,5 +1,5 @@
 # The static programs' architectures and their facts, in one place; sourced
-# by scripts/libs, build-static, package, test-static and install-deps. An
+# by scripts/libs, build-static, package, install-deps and tests/static/proofs.sh. An
 # architecture is named as the program's file and its preset are
 # ("x86_64", "aarch64", "armv7"); its toolchain file,
 # cmake/linux-<arch>.cmake, names its triplet and Debian architecture, and

@@ -1,5 +1,5 @@
 # The sandbox world for the scripts that run the real program against it
-# (scripts/demo, scripts/test-static): starting and stopping it, and the
+# (scripts/demo, tests/static/proofs.sh): starting and stopping it, and the
 # settings of a run pointed at it. Sourced; the caller sets `sandbox` (the
 # morvane-sandbox program) and `sandbox_script` (its own name, for
 # messages), and stops the sandbox on its way out (sandbox_stop).

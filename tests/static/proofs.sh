@@ -1,55 +1,66 @@
 #!/usr/bin/env bash
-# Proof of the static Linux programs (scripts/build-static), as users meet
-# them: the sandbox's demo world (served natively by the release build)
-# walked by each program
-#   - x86-64, inside empty roots: a chroot holding only the program, its run
-#     folder, a trust bundle and /etc/hosts, no libc and no loader;
-#       * SSL_CERT_FILE naming the bundle, and the panel wrapper started by
-#         busybox's sh as the root's /bin/sh;
-#       * the bundle at each well-known place in turn, SSL_CERT_FILE unset;
-#       * no bundle at all: one clear line, and no request is heard;
-#       * no /etc/resolv.conf but $PREFIX/etc/resolv.conf (the Android
-#         terminal's) naming a name server on loopback;
-#       * a GBK configuration file, left as it was;
-#       * local time with no TZ and no /etc/localtime (UTC, marked), with
-#         a zone that has no file (built in, or UTC and said), and with
-#         zone files under $PREFIX/share/zoneinfo;
-#       * under Android's app system-call filter of every version
-#         (tests/static/android-app-syscalls/), as the Android terminal
-#         starts it: any call outside the list ends it;
-#   - arm64 and armv7 under qemu-user-static, every call they make (qemu's
-#     trace) held to the app filter of every Android version;
+# The proofs of the static Linux programs (scripts/build-static), as users
+# meet them, one case per call; CTest runs each case as a test
+# (tests/static/CMakeLists.txt, labels static, android, panel):
+#   proofs.sh programs                 builds the three programs and lists
+#                                      them (the other cases' fixture)
+#   proofs.sh CASE [ARGUMENT]          one case, below
+# The demo world (morvane-sandbox, named by MORVANE_SANDBOX, served natively)
+# is walked by each program
+#   - x86-64, inside empty roots (as root: chroot), each holding only the
+#     program, its run folder, a trust bundle and /etc/hosts, no libc and no
+#     loader: empty-root, busybox, gbk, bundles, unknown-zone, no-bundle;
+#   - as the Android terminal starts it: names and zones from $PREFIX
+#     (terminal), under Android's app system-call filter of one version
+#     (filter VERSION: any call outside the list ends it), and --version and
+#     an empty folder under the oldest and newest filters (filter-empty);
+#   - arm64 and armv7 under qemu-user-static (qemu ARCH), every call they make
+#     (qemu's trace) held to the app filter of every Android version;
 #   - the wrapper morvane.sh sourced by a scheduler panel's task runner
-#     (x86-64, and arm64 under qemu), and started by sh as cron does.
-# Runs as root (chroot).
+#     (panel ARCH), started by sh as cron does (cron), and a program that may
+#     not be run (not-executable);
+#   - a board's package (board arm64|armhf: scripts/package --check).
+# Each case works in MORVANE_PROOF_WORK (a folder of its own), prints an
+# "ok:" or "FAILED:" line per check and ends with 1 if one failed, or with 77
+# (skipped) when this machine cannot run it: no root for chroot, no emulator.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-[ "$(id -u)" -eq 0 ] || { echo "test-static: the empty roots need chroot: run as root" >&2; exit 1; }
-bash scripts/install-deps static
-mkdir -p build/static
-bash scripts/build-static all >build/static/programs.txt || { echo "test-static: the static programs were not built" >&2; exit 1; }
-# shellcheck source=lib/arches.sh
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+case_name="${1:?usage: proofs.sh CASE [ARGUMENT]}"
+argument="${2:-}"
+programs_list="$root/build/static/programs.txt"
+skip() { echo "proofs: skipped: $*"; exit 77; }
+needs_root() { [ "$(id -u)" -eq 0 ] || skip "the empty roots need chroot: run as root"; }
+needs_command() { command -v "$1" >/dev/null || skip "$1 is not installed (scripts/install-deps static)"; }
+
+# shellcheck source=../../scripts/lib/arches.sh
 source "$root/scripts/lib/arches.sh"
+if [ "$case_name" = programs ]; then
+  mkdir -p "$(dirname "$programs_list")"
+  bash scripts/build-static all >"$programs_list.new"
+  mv "$programs_list.new" "$programs_list"
+  cat "$programs_list"
+  exit 0
+fi
 # Each program by its architecture, the last part of its name.
 declare -A program_of=()
-while read -r program; do program_of[${program##*-}]="$program"; done <build/static/programs.txt
+[ -f "$programs_list" ] || { echo "proofs: $programs_list is missing: run the case programs first" >&2; exit 1; }
+while read -r program; do program_of[${program##*-}]="$program"; done <"$programs_list"
 for arch in "${MORVANE_ARCHES[@]}"; do
-  [ -n "${program_of[$arch]:-}" ] || { echo "test-static: build-static did not name the $arch program" >&2; exit 1; }
+  [ -n "${program_of[$arch]:-}" ] || { echo "proofs: $programs_list names no $arch program" >&2; exit 1; }
 done
 x86=${program_of[x86_64]}
-cmake --build --preset release -j"$(nproc)" >/dev/null
-sandbox="$root/build/release/bin/morvane-sandbox"
-work="$root/build/static/proof"
+sandbox="${MORVANE_SANDBOX:?MORVANE_SANDBOX names morvane-sandbox}"
+work="${MORVANE_PROOF_WORK:?MORVANE_PROOF_WORK names a folder for the case}"
 rm -rf "$work" && mkdir -p "$work"
 
 failures=0
-fail() { echo "test-static: FAILED: $*" >&2; failures=$((failures + 1)); }
-pass() { echo "test-static: ok: $*"; }
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
 
-# shellcheck source=lib/sandbox.sh
+# shellcheck source=../../scripts/lib/sandbox.sh
 source "$root/scripts/lib/sandbox.sh"
-sandbox_script=test-static
+sandbox_script=proofs
 trap sandbox_stop EXIT
 # start_sandbox DIR: the demo world on loopback, serving DIR/shopid.txt;
 # its environment in DIR/env.
@@ -161,95 +172,110 @@ check_time() {
   fi
 }
 
-# The program alone, with the bundle named by SSL_CERT_FILE.
+# The Android terminal's prefix, where it keeps its bundle, names and zones.
+termux=/data/data/com.termux/files/usr
 with_bundle() { cp "$ROOT_CA" "$1/ca.pem"; }
-ROOT_SETUP=with_bundle walk_in_root "x86-64 in an empty root" "$work/empty" "$x86" SSL_CERT_FILE=/ca.pem
-check_walk "x86-64 in an empty root" "$work/empty" "$WALK_CODE" "$work/empty/run.log" "$work/empty/root/app"
-check_time "no TZ and no /etc/localtime" "$work/empty/run.log" UTC UTC
-if [ -n "$(find "$work/empty/root" -name 'ld-*' -o -name 'libc.*' -o -name '*.so*')" ]; then
-  fail "the empty root holds a loader or a library"
-fi
+
+# The program alone, with the bundle named by SSL_CERT_FILE.
+case_empty_root() {
+  needs_root
+  ROOT_SETUP=with_bundle walk_in_root "x86-64 in an empty root" "$work" "$x86" SSL_CERT_FILE=/ca.pem
+  check_walk "x86-64 in an empty root" "$work" "$WALK_CODE" "$work/run.log" "$work/root/app"
+  check_time "no TZ and no /etc/localtime" "$work/run.log" UTC UTC
+  if [ -n "$(find "$work/root" -name 'ld-*' -o -name 'libc.*' -o -name '*.so*')" ]; then
+    fail "the empty root holds a loader or a library"
+  fi
+}
 
 # The panel wrapper, started by busybox's sh as the root's only shell.
 with_busybox() { with_bundle "$1"; mkdir -p "$1/bin"; cp /bin/busybox "$1/bin/sh"; cp packaging/linux/morvane.sh "$1/app/"; }
-ROOT_SETUP=with_busybox ROOT_COMMAND="/bin/sh /app/morvane.sh" walk_in_root "the panel wrapper under busybox sh" "$work/wrapper" "$x86" \
-  SSL_CERT_FILE=/ca.pem
-check_walk "the panel wrapper under busybox sh" "$work/wrapper" "$WALK_CODE" "$work/wrapper/run.log" \
-  "$work/wrapper/root/app"
+case_busybox() {
+  needs_root
+  needs_command busybox
+  ROOT_SETUP=with_busybox ROOT_COMMAND="/bin/sh /app/morvane.sh" walk_in_root "the panel wrapper under busybox sh" \
+    "$work" "$x86" SSL_CERT_FILE=/ca.pem
+  check_walk "the panel wrapper under busybox sh" "$work" "$WALK_CODE" "$work/run.log" "$work/root/app"
+}
 
 # A configuration file saved as GBK (a Chinese comment), as a Chinese
-# Windows editor saves it: read, and left byte for byte as it was.
+# Windows editor saves it: read, and left byte for byte as it was; with a
+# zone that has no file in the root (built in).
 with_gbk_config() {
   with_bundle "$1"
   { printf '# 京豆入会的设置\n'; cat "$1/app/MorvaneConfig.ini"; } | iconv -f UTF-8 -t GBK >"$1/app/gbk.ini"
   mv "$1/app/gbk.ini" "$1/app/MorvaneConfig.ini"
   cp "$1/app/MorvaneConfig.ini" "$1/../gbk-before.ini"
 }
-# (With a zone that has no file in the root: built in.)
-ROOT_SETUP=with_gbk_config walk_in_root "a GBK configuration file" "$work/gbk" "$x86" SSL_CERT_FILE=/ca.pem \
-  TZ=Asia/Shanghai
-check_walk "a GBK configuration file in an empty root" "$work/gbk" "$WALK_CODE" "$work/gbk/run.log" "$work/gbk/root/app"
-check_time "TZ=Asia/Shanghai without zone files" "$work/gbk/run.log" Asia/Shanghai
-if cmp -s "$work/gbk/gbk-before.ini" "$work/gbk/root/app/MorvaneConfig.ini"; then
-  pass "the GBK configuration file was left as it was"
-else
-  fail "the GBK configuration file was changed"
-fi
+case_gbk() {
+  needs_root
+  ROOT_SETUP=with_gbk_config walk_in_root "a GBK configuration file" "$work" "$x86" SSL_CERT_FILE=/ca.pem \
+    TZ=Asia/Shanghai
+  check_walk "a GBK configuration file in an empty root" "$work" "$WALK_CODE" "$work/run.log" "$work/root/app"
+  check_time "TZ=Asia/Shanghai without zone files" "$work/run.log" Asia/Shanghai
+  if cmp -s "$work/gbk-before.ini" "$work/root/app/MorvaneConfig.ini"; then
+    pass "the GBK configuration file was left as it was"
+  else
+    fail "the GBK configuration file was changed"
+  fi
+}
 
 # The bundle at each well-known place in turn, SSL_CERT_FILE unset; the
 # folders hold it under its hashed name, as systems keep theirs.
-termux=/data/data/com.termux/files/usr
-for place in /etc/ssl/certs/ca-certificates.crt /etc/pki/tls/certs/ca-bundle.crt \
-             /etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem /etc/ssl/ca-bundle.pem /etc/ssl/cert.pem \
-             "$termux/etc/tls/cert.pem" /etc/ssl/certs/ /system/etc/security/cacerts/; do
-  BUNDLE_PLACE="$place"
-  at_place() {
-    if [ "${BUNDLE_PLACE%/}" != "$BUNDLE_PLACE" ]; then
-      mkdir -p "$1$BUNDLE_PLACE"
-      cp "$ROOT_CA" "$1$BUNDLE_PLACE$(openssl x509 -noout -subject_hash -in "$ROOT_CA").0"
-    else
-      mkdir -p "$(dirname "$1$BUNDLE_PLACE")"
-      cp "$ROOT_CA" "$1$BUNDLE_PLACE"
-    fi
-  }
-  dir="$work/bundle-$(echo "$place" | tr -c 'a-z0-9\n' '-' | sed 's/^-*//; s/-*$//')"
-  ROOT_SETUP=at_place walk_in_root "bundle at $place" "$dir" "$x86" PREFIX="$termux"
-  check_walk "the bundle found at $place" "$dir" "$WALK_CODE" "$dir/run.log" "$dir/root/app"
-done
+at_place() {
+  if [ "${BUNDLE_PLACE%/}" != "$BUNDLE_PLACE" ]; then
+    mkdir -p "$1$BUNDLE_PLACE"
+    cp "$ROOT_CA" "$1$BUNDLE_PLACE$(openssl x509 -noout -subject_hash -in "$ROOT_CA").0"
+  else
+    mkdir -p "$(dirname "$1$BUNDLE_PLACE")"
+    cp "$ROOT_CA" "$1$BUNDLE_PLACE"
+  fi
+}
+case_bundles() {
+  needs_root
+  local place dir
+  for place in /etc/ssl/certs/ca-certificates.crt /etc/pki/tls/certs/ca-bundle.crt \
+               /etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem /etc/ssl/ca-bundle.pem /etc/ssl/cert.pem \
+               "$termux/etc/tls/cert.pem" /etc/ssl/certs/ /system/etc/security/cacerts/; do
+    BUNDLE_PLACE="$place"
+    dir="$work/$(echo "$place" | tr -c 'a-z0-9\n' '-' | sed 's/^-*//; s/-*$//')"
+    ROOT_SETUP=at_place walk_in_root "bundle at $place" "$dir" "$x86" PREFIX="$termux"
+    check_walk "the bundle found at $place" "$dir" "$WALK_CODE" "$dir/run.log" "$dir/root/app"
+  done
+}
 
 # A zone with daylight saving and no file in the root: one line names it,
 # and the times are UTC, marked.
-ROOT_SETUP=with_bundle walk_in_root "an unknown zone" "$work/unknown-zone" "$x86" SSL_CERT_FILE=/ca.pem TZ=Europe/Paris
-check_walk "an unknown zone" "$work/unknown-zone" "$WALK_CODE" "$work/unknown-zone/run.log" \
-  "$work/unknown-zone/root/app"
-check_time "TZ=Europe/Paris without zone files" "$work/unknown-zone/run.log" UTC UTC
-if [ "$(grep -c "找不到时区 Europe/Paris 的时区文件" "$work/unknown-zone/run.log")" -eq 1 ]; then
-  pass "the zone found nowhere is named in one line"
-else
-  fail "no single line names the zone found nowhere"
-fi
+case_unknown_zone() {
+  needs_root
+  ROOT_SETUP=with_bundle walk_in_root "an unknown zone" "$work" "$x86" SSL_CERT_FILE=/ca.pem TZ=Europe/Paris
+  check_walk "an unknown zone" "$work" "$WALK_CODE" "$work/run.log" "$work/root/app"
+  check_time "TZ=Europe/Paris without zone files" "$work/run.log" UTC UTC
+  if [ "$(grep -c "找不到时区 Europe/Paris 的时区文件" "$work/run.log")" -eq 1 ]; then
+    pass "the zone found nowhere is named in one line"
+  else
+    fail "no single line names the zone found nowhere"
+  fi
+}
 
 # No bundle at all: one clear line, and the run ends at the notice, whose
 # server heard no request (nothing reached it over an unverified connection).
-ROOT_SETUP="" walk_in_root "no bundle" "$work/no-bundle" "$x86"
-# (Linux keeps the low 8 bits of the exit code 666: 154.)
-if [ "$WALK_CODE" -eq 154 ] && [ "$(grep -c "找不到受信任的根证书" "$work/no-bundle/run.log")" -eq 1 ] &&
-   grep -q "SSL_CERT_FILE" "$work/no-bundle/run.log" && grep -q "SSL certificate problem" "$work/no-bundle/run.log" &&
-   ! grep -q '^\[push\]' "$work/no-bundle/sandbox.log"; then
-  pass "no bundle: one clear line, the connection refused unverified, code 666, nothing sent"
-else
-  fail "no bundle (code $WALK_CODE)"
-  sed 's/^/    /' "$work/no-bundle/run.log" >&2
-fi
+case_no_bundle() {
+  needs_root
+  ROOT_SETUP="" walk_in_root "no bundle" "$work" "$x86"
+  # (Linux keeps the low 8 bits of the exit code 666: 154.)
+  if [ "$WALK_CODE" -eq 154 ] && [ "$(grep -c "找不到受信任的根证书" "$work/run.log")" -eq 1 ] &&
+     grep -q "SSL_CERT_FILE" "$work/run.log" && grep -q "SSL certificate problem" "$work/run.log" &&
+     ! grep -q '^\[push\]' "$work/sandbox.log"; then
+    pass "no bundle: one clear line, the connection refused unverified, code 666, nothing sent"
+  else
+    fail "no bundle (code $WALK_CODE)"
+    sed 's/^/    /' "$work/run.log" >&2
+  fi
+}
 
 # The Android terminal: no /etc/resolv.conf and no /etc/hosts; its own
 # resolv.conf under $PREFIX names a name server on loopback, which alone
-# knows "localhost".
-python3 tests/static/name_server.py 127.0.0.1 53 localhost >"$work/name-server.log" 2>&1 &
-name_server_pid=$!
-trap 'sandbox_stop; kill "$name_server_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do grep -q ready "$work/name-server.log" && break; sleep 0.1; done
-# Its zone files, too, live under $PREFIX/share/zoneinfo.
+# knows "localhost"; its zone files, too, live under $PREFIX/share/zoneinfo.
 android_root() {
   with_bundle "$1"
   rm -f "$1/etc/hosts"
@@ -257,19 +283,29 @@ android_root() {
   printf '# the terminal'"'"'s own\nnameserver 127.0.0.1\n' >"$1$termux/etc/resolv.conf"
   cp /usr/share/zoneinfo/America/New_York "$1$termux/share/zoneinfo/America/"
 }
-ROOT_SETUP=android_root ROOT_ADDRESSES='s/127\.0\.0\.1/localhost/' walk_in_root "names from \$PREFIX/etc/resolv.conf" \
-  "$work/android" "$x86" SSL_CERT_FILE=/ca.pem PREFIX="$termux" TZ=America/New_York
-kill "$name_server_pid" 2>/dev/null || true
-check_walk "names from \$PREFIX/etc/resolv.conf (the Android terminal)" "$work/android" "$WALK_CODE" \
-  "$work/android/run.log" "$work/android/root/app"
-check_time "TZ=America/New_York from \$PREFIX/share/zoneinfo" "$work/android/run.log" America/New_York
+case_terminal() {
+  needs_root
+  python3 tests/static/name_server.py 127.0.0.1 53 localhost >"$work/name-server.log" 2>&1 &
+  name_server_pid=$!
+  trap 'sandbox_stop; kill "$name_server_pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do grep -q ready "$work/name-server.log" && break; sleep 0.1; done
+  ROOT_SETUP=android_root ROOT_ADDRESSES='s/127\.0\.0\.1/localhost/' walk_in_root "names from \$PREFIX/etc/resolv.conf" \
+    "$work/walk" "$x86" SSL_CERT_FILE=/ca.pem PREFIX="$termux" TZ=America/New_York
+  kill "$name_server_pid" 2>/dev/null || true
+  check_walk "names from \$PREFIX/etc/resolv.conf (the Android terminal)" "$work/walk" "$WALK_CODE" \
+    "$work/walk/run.log" "$work/walk/root/app"
+  check_time "TZ=America/New_York from \$PREFIX/share/zoneinfo" "$work/walk/run.log" America/New_York
+}
 
 # Android's app filter, as the Android terminal meets it: the launcher
 # (static, inside the root) installs the filter of one version and starts
 # the program, which finds the bundle and names as in the terminal ($PREFIX);
 # strace, outside, names a call that the filter stopped.
 lists=tests/static/android-app-syscalls
-gcc -static -O2 -Wall -Wextra -o "$work/app_filter" tests/static/app_filter.c -lseccomp
+app_filter() {
+  needs_command strace
+  gcc -static -O2 -Wall -Wextra -o "$work/app_filter" tests/static/app_filter.c -lseccomp
+}
 under_filter() {
   mkdir -p "$1/bin" "$1$termux/etc/tls"
   cp "$ROOT_CA" "$1$termux/etc/tls/cert.pem"
@@ -277,22 +313,27 @@ under_filter() {
 }
 # strace, outside the filter, writes the call that it stopped into the file that follows.
 trapped_into=(strace --seccomp-bpf -f -qq -e trace=none -e signal=SIGSYS -o)
-# The Android version a list is of ("android-8.0.0_r1", "main").
-version_of() { local name="${1##*/x86_64.}"; echo "${name%.txt}"; }
-# (Oldest first; bionic's main branch is the newest.)
-mapfile -t x86_lists < <(printf '%s\n' "$lists"/x86_64.android-*.txt | sort -V; echo "$lists/x86_64.main.txt")
-for list in "${x86_lists[@]}"; do
-  version="$(version_of "$list")"
-  APP_LIST="$list"
-  dir="$work/filter-$version"
+# The list of an Android version ("android-8.0.0_r1", "main").
+list_of() {
+  local list="$lists/x86_64.$1.txt"
+  [ -f "$list" ] || { echo "proofs: no list $list" >&2; exit 1; }
+  echo "$list"
+}
+case_filter() {
+  needs_root
+  local version="$argument"
+  APP_LIST="$(list_of "$version")"
+  app_filter
   # (strace before chroot, through env: the walk's command is env's.)
   ROOT_SETUP=under_filter ROOT_COMMAND="/bin/app_filter /app-syscalls.txt /app/morvane" \
-    walk_in_root "x86-64 under $version's filter" "$dir" "$x86" PREFIX="$termux" "${trapped_into[@]}" "$dir/trapped.txt"
-  if ! python3 tests/static/app_calls.py trapped x86_64 "$dir/trapped.txt" >"$dir/verdict.txt"; then
-    fail "x86-64 under Android's app filter of $version: $(cat "$dir/verdict.txt")"
+    walk_in_root "x86-64 under $version's filter" "$work/walk" "$x86" PREFIX="$termux" "${trapped_into[@]}" \
+    "$work/trapped.txt"
+  if ! python3 tests/static/app_calls.py trapped x86_64 "$work/trapped.txt" >"$work/verdict.txt"; then
+    fail "x86-64 under Android's app filter of $version: $(cat "$work/verdict.txt")"
   fi
-  check_walk "x86-64 under Android's app filter of $version" "$dir" "$WALK_CODE" "$dir/run.log" "$dir/root/app"
-done
+  check_walk "x86-64 under Android's app filter of $version" "$work/walk" "$WALK_CODE" "$work/walk/run.log" \
+    "$work/walk/root/app"
+}
 
 # --version, and an empty folder (no settings: the run names them and waits
 # a minute before it ends; Ctrl+C ends the wait, code 130), under the oldest
@@ -301,58 +342,64 @@ done
 under_app_filter() {
   (cd "$dir/app" && exec env -i "${trapped_into[@]}" "$dir/trapped.txt" "$work/app_filter" "$root/$list" ./morvane "$@")
 }
-for list in "${x86_lists[0]}" "${x86_lists[-1]}"; do
-  version="$(version_of "$list")"
-  dir="$work/filter-$version-empty" && rm -rf "$dir" && mkdir -p "$dir/app"
-  cp "$x86" "$dir/app/morvane"
-  code=0
-  said="$(under_app_filter --version 2>&1)" || code=$?
-  if [ "$code" -eq 0 ] && [[ "$said" == "Morvane v"* ]]; then
-    pass "x86-64 --version under Android's app filter of $version"
-  else
-    fail "x86-64 --version under Android's app filter of $version: code $code, \"$said\"; $(
-      python3 tests/static/app_calls.py trapped x86_64 "$dir/trapped.txt")"
-  fi
-  code=0
-  under_app_filter </dev/null >"$dir/run.log" 2>&1 &
-  runner=$!
-  for _ in $(seq 100); do grep -q "都无法获取到您的cookies" "$dir/run.log" && break; sleep 0.1; done
-  # shellcheck disable=SC2046
-  kill -INT $(leaves_of "$runner") 2>/dev/null || true
-  wait "$runner" || code=$?
-  if [ "$code" -eq 130 ] && grep -q "都无法获取到您的cookies" "$dir/run.log"; then
-    pass "x86-64 in an empty folder under Android's app filter of $version: the missing settings named, code 130"
-  else
-    fail "x86-64 in an empty folder under Android's app filter of $version: code $code; $(
-      python3 tests/static/app_calls.py trapped x86_64 "$dir/trapped.txt")"
-    sed 's/^/    /' "$dir/run.log" >&2
-  fi
-done
+case_filter_empty() {
+  app_filter
+  local version list dir code said runner
+  # (Oldest first; bionic's main branch is the newest.)
+  for version in "$(printf '%s\n' "$lists"/x86_64.android-*.txt | sort -V | head -n1 | sed 's/.*x86_64\.//; s/\.txt$//')" main; do
+    list="$(list_of "$version")"
+    dir="$work/$version" && mkdir -p "$dir/app"
+    cp "$x86" "$dir/app/morvane"
+    code=0
+    said="$(under_app_filter --version 2>&1)" || code=$?
+    if [ "$code" -eq 0 ] && [[ "$said" == "Morvane v"* ]]; then
+      pass "x86-64 --version under Android's app filter of $version"
+    else
+      fail "x86-64 --version under Android's app filter of $version: code $code, \"$said\"; $(
+        python3 tests/static/app_calls.py trapped x86_64 "$dir/trapped.txt")"
+    fi
+    code=0
+    under_app_filter </dev/null >"$dir/run.log" 2>&1 &
+    runner=$!
+    for _ in $(seq 100); do grep -q "都无法获取到您的cookies" "$dir/run.log" && break; sleep 0.1; done
+    # shellcheck disable=SC2046
+    kill -INT $(leaves_of "$runner") 2>/dev/null || true
+    wait "$runner" || code=$?
+    if [ "$code" -eq 130 ] && grep -q "都无法获取到您的cookies" "$dir/run.log"; then
+      pass "x86-64 in an empty folder under Android's app filter of $version: the missing settings named, code 130"
+    else
+      fail "x86-64 in an empty folder under Android's app filter of $version: code $code; $(
+        python3 tests/static/app_calls.py trapped x86_64 "$dir/trapped.txt")"
+      sed 's/^/    /' "$dir/run.log" >&2
+    fi
+  done
+}
 
-# arm64 and armv7 under emulation, against the sandbox served natively;
+# arm64 or armv7 under emulation, against the sandbox served natively;
 # qemu applies no filter, so its trace of every call is the proof.
-for arch in aarch64 armv7; do
-  program=${program_of[$arch]} qemu=${ARCH_QEMU[$arch]} list_arch=${ARCH_SYSCALLS[$arch]}
-  name="$arch under qemu"
-  dir="$work/$(basename "$program")"
-  start_sandbox "$dir"
-  config "$dir"
-  mkdir -p "$dir/app"
-  cp "$program" "$dir/app/morvane"
-  cp "$dir/MorvaneConfig.ini" "$dir/shopid.txt" "$dir/app/"
-  mapfile -t vars < <(run_environment "$dir")
-  code=0
-  run_until_done "$dir/run.log" env -i "${vars[@]}" SSL_CERT_FILE="$(sandbox_value "$dir" SSL_CERT_FILE)" \
-    "$qemu" -D "$dir/trace.log" -strace "$dir/app/morvane" || code=$?
+case_qemu() {
+  local arch="$argument"
+  [ -n "${ARCH_QEMU[$arch]:-}" ] || { echo "proofs: $arch is not an emulated architecture" >&2; exit 1; }
+  local program=${program_of[$arch]} qemu=${ARCH_QEMU[$arch]} list_arch=${ARCH_SYSCALLS[$arch]} name="$arch under qemu"
+  local code=0
+  needs_command "$qemu"
+  start_sandbox "$work"
+  config "$work"
+  mkdir -p "$work/app"
+  cp "$program" "$work/app/morvane"
+  cp "$work/MorvaneConfig.ini" "$work/shopid.txt" "$work/app/"
+  mapfile -t vars < <(run_environment "$work")
+  run_until_done "$work/run.log" env -i "${vars[@]}" SSL_CERT_FILE="$(sandbox_value "$work" SSL_CERT_FILE)" \
+    "$qemu" -D "$work/trace.log" -strace "$work/app/morvane" || code=$?
   sandbox_stop
-  check_walk "$name" "$dir" "$code" "$dir/run.log" "$dir/app"
-  if python3 tests/static/app_calls.py trace "$list_arch" "$dir/trace.log" >"$dir/calls.txt"; then
-    pass "$name: every call is allowed by Android's app filter of every version ($(head -n1 "$dir/calls.txt"))"
+  check_walk "$name" "$work" "$code" "$work/run.log" "$work/app"
+  if python3 tests/static/app_calls.py trace "$list_arch" "$work/trace.log" >"$work/calls.txt"; then
+    pass "$name: every call is allowed by Android's app filter of every version ($(head -n1 "$work/calls.txt"))"
   else
     fail "$name: calls that Android's app filter stops:"
-    grep STOPPED "$dir/calls.txt" >&2 || cat "$dir/calls.txt" >&2
+    grep STOPPED "$work/calls.txt" >&2 || cat "$work/calls.txt" >&2
   fi
-done
+}
 
 # The wrapper as the scheduler panel's task runner meets it: the runner
 # (tests/static/task_runner.sh, installed as .../usr/local/bin/task) enters
@@ -401,7 +448,7 @@ panel_task() {
 
 # panel_runs NAME PROGRAM [QEMU]: each way a task ends, through the runner.
 panel_runs() {
-  local name="$1" program="$2" qemu="${3:-}" dir="$work/panel-$(basename "$2")" holder
+  local name="$1" program="$2" qemu="${3:-}" dir="$work" holder
   start_sandbox "$dir"
   config "$dir"
   panel_folder "$dir" "$program" "$qemu"
@@ -428,54 +475,82 @@ panel_runs() {
   mv "$dir/config.moved" "$dir/scripts/morvane/MorvaneConfig.ini"
   sandbox_stop
 }
-panel_runs "the panel's runner, x86-64" "$x86"
-panel_runs "the panel's runner, aarch64 under qemu" "${program_of[aarch64]}" "${ARCH_QEMU[aarch64]}"
+# A board's package (arm64, armhf) unpacked, its program running the demo
+# under qemu.
+case_board() {
+  local arch
+  arch="$(arch_of_deb "$argument")"
+  [ -n "$arch" ] || { echo "proofs: no board $argument" >&2; exit 2; }
+  needs_command "${ARCH_QEMU[$arch]}"
+  bash scripts/package --check "$argument" 2>&1
+}
+
+# The panel's runner with ARCH's program: x86-64 natively, aarch64 under qemu.
+case_panel() {
+  local arch="$argument" qemu
+  [ -n "${program_of[$arch]:-}" ] || { echo "proofs: no $arch program" >&2; exit 1; }
+  qemu=${ARCH_QEMU[$arch]}
+  [ -z "$qemu" ] || needs_command "$qemu"
+  panel_runs "the panel's runner, $arch${qemu:+ under qemu}" "${program_of[$arch]}" "$qemu"
+}
 
 # As cron or a terminal starts it: `sh /path/morvane.sh` from another
 # folder, under busybox's sh and dash, by its path and through a symbolic
 # link; the settings from the folder's MorvaneConfig.ini, the arguments
 # passed on.
-cron_dir="$work/cron"
-for way in "busybox sh:morvane.sh" "dash:morvane.sh" "dash:link" "busybox sh:link"; do
-  shell="${way%%:*}"
-  dir="$cron_dir/$(echo "$way" | tr -c 'a-z\n' '-')"
-  start_sandbox "$dir"
-  config "$dir"
-  rm -rf "$dir/app" "$dir/elsewhere" && mkdir -p "$dir/app" "$dir/elsewhere"
-  cp "$x86" "$dir/app/morvane"
-  cp packaging/linux/morvane.sh "$dir/MorvaneConfig.ini" "$dir/shopid.txt" "$dir/app/"
-  script="$dir/app/morvane.sh"
-  if [ "${way#*:}" = link ]; then
-    ln -s ../app/morvane.sh "$dir/elsewhere/jd_morvane.sh"
-    script=jd_morvane.sh
-  fi
-  mapfile -t vars < <(run_environment "$dir")
-  code=0
-  # shellcheck disable=SC2086
-  run_until_done "$dir/run.log" env -i PATH=/usr/bin:/bin "${vars[@]}" SSL_CERT_FILE="$(sandbox_value "$dir" SSL_CERT_FILE)" \
-    bash -c 'cd "$1" && shift && exec "$@"' - "$dir/elsewhere" $shell "$script" || code=$?
-  sandbox_stop
-  check_walk "$shell ${way#*:} from another folder" "$dir" "$code" "$dir/run.log" "$dir/app"
-  [ ! -e "$dir/elsewhere/log" ] || fail "$shell ${way#*:}: the program worked outside its folder"
-  # shellcheck disable=SC2086
-  version="$(cd "$dir/elsewhere" && $shell "$script" --version 2>&1)" && [[ "$version" == "Morvane v"* ]] ||
-    fail "$shell ${way#*:} --version: \"$version\""
-done
+case_cron() {
+  needs_command busybox
+  needs_command dash
+  local way shell dir script code version
+  for way in "busybox sh:morvane.sh" "dash:morvane.sh" "dash:link" "busybox sh:link"; do
+    shell="${way%%:*}"
+    dir="$work/$(echo "$way" | tr -c 'a-z\n' '-')"
+    start_sandbox "$dir"
+    config "$dir"
+    rm -rf "$dir/app" "$dir/elsewhere" && mkdir -p "$dir/app" "$dir/elsewhere"
+    cp "$x86" "$dir/app/morvane"
+    cp packaging/linux/morvane.sh "$dir/MorvaneConfig.ini" "$dir/shopid.txt" "$dir/app/"
+    script="$dir/app/morvane.sh"
+    if [ "${way#*:}" = link ]; then
+      ln -s ../app/morvane.sh "$dir/elsewhere/jd_morvane.sh"
+      script=jd_morvane.sh
+    fi
+    mapfile -t vars < <(run_environment "$dir")
+    code=0
+    # shellcheck disable=SC2086
+    run_until_done "$dir/run.log" env -i PATH=/usr/bin:/bin "${vars[@]}" SSL_CERT_FILE="$(sandbox_value "$dir" SSL_CERT_FILE)" \
+      bash -c 'cd "$1" && shift && exec "$@"' - "$dir/elsewhere" $shell "$script" || code=$?
+    sandbox_stop
+    check_walk "$shell ${way#*:} from another folder" "$dir" "$code" "$dir/run.log" "$dir/app"
+    [ ! -e "$dir/elsewhere/log" ] || fail "$shell ${way#*:}: the program worked outside its folder"
+    # shellcheck disable=SC2086
+    version="$(cd "$dir/elsewhere" && $shell "$script" --version 2>&1)" && [[ "$version" == "Morvane v"* ]] ||
+      fail "$shell ${way#*:} --version: \"$version\""
+  done
+}
 
 # A program that may not be run (no x bit, or on Android's shared storage,
 # where no file may be run): the wrapper says what to do, code 127.
-dir="$work/not-executable" && rm -rf "$dir" && mkdir -p "$dir"
-cp packaging/linux/morvane.sh "$dir/" && cp "$x86" "$dir/morvane" && chmod 644 "$dir/morvane"
-code=0
-said="$(cd / && dash "$dir/morvane.sh" 2>&1)" || code=$?
-if [ "$code" -eq 127 ] && [[ "$said" == *"morvane 不能执行：请运行 chmod +x morvane"*"/sdcard"* ]]; then
-  pass "a program that may not be run: code 127 and what to do"
-else
-  fail "a program that may not be run: code $code, \"$said\""
-fi
+case_not_executable() {
+  needs_command dash
+  local dir="$work" code=0 said
+  cp packaging/linux/morvane.sh "$dir/" && cp "$x86" "$dir/morvane" && chmod 644 "$dir/morvane"
+  said="$(cd / && dash "$dir/morvane.sh" 2>&1)" || code=$?
+  if [ "$code" -eq 127 ] && [[ "$said" == *"morvane 不能执行：请运行 chmod +x morvane"*"/sdcard"* ]]; then
+    pass "a program that may not be run: code 127 and what to do"
+  else
+    fail "a program that may not be run: code $code, \"$said\""
+  fi
+}
 
+case "$case_name" in
+  empty-root | busybox | gbk | bundles | unknown-zone | no-bundle | terminal | filter-empty | cron | not-executable) ;;
+  filter | qemu | panel | board) [ -n "$argument" ] || { echo "proofs: $case_name needs its argument" >&2; exit 2; } ;;
+  *) echo "proofs: no case $case_name" >&2; exit 2 ;;
+esac
+"case_${case_name//-/_}"
 if [ "$failures" -ne 0 ]; then
-  echo "test-static: $failures check(s) failed" >&2
+  echo "proofs: $case_name${argument:+ $argument}: $failures check(s) failed" >&2
   exit 1
 fi
-echo "test-static: every check passed"
+echo "proofs: $case_name${argument:+ $argument}: every check passed"

@@ -1,9 +1,10 @@
 // morvane.exe under Wine against the loopback world, served natively here:
 // a whole run (notice, account check, walk with joins, record files with
 // Chinese names, statistics, pushes), resume after a kill, and the whole exit
-// codes. scripts/windows test builds the Windows program and runs these with
+// codes. `ctest --preset windows` runs these through tests/wine/wine.sh, with
 // MORVANE_WINDOWS_BUILD (the folder holding morvane.exe and
-// exit_code_probe.exe) and WINE (the wine64 loader) set.
+// exit_code_probe.exe, which scripts/windows builds) and WINE (the wine64
+// loader) set.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -74,7 +75,7 @@ class WineProgramTest : public ::testing::Test {
   void SetUp() override {
     const char* build = std::getenv("MORVANE_WINDOWS_BUILD");
     const char* wine = std::getenv("WINE");
-    if (build == nullptr || wine == nullptr) GTEST_SKIP() << "scripts/windows test runs these";
+    if (build == nullptr || wine == nullptr) GTEST_SKIP() << "ctest --preset windows runs these";
     build_ = build;
     wine_ = wine;
     // A folder name of its own for each test, so that the probe finds this
