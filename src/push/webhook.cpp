@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "push/channel_kit.h"
 #include "text/ascii.h"
@@ -70,6 +72,87 @@ std::string defaultBody(Escape escape) {
     default:
       return "$title\n\n$content";
   }
+}
+
+bool isWordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The key of a line "key: value" (the key a word), or nothing.
+std::optional<std::string_view> fieldKey(std::string_view line) {
+  const std::string_view trimmed = text::trimBlanks(line);
+  const std::size_t colon = trimmed.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view key = text::trimBlanks(trimmed.substr(0, colon));
+  if (key.empty() || !std::all_of(key.begin(), key.end(), isWordCharacter)) return std::nullopt;
+  return key;
+}
+
+// The panel writes WEBHOOK_BODY as lines of "key: value": each a field, its
+// value running on to the next line that starts a key. Nothing when the
+// body is not written so (its first line that is not blank names no key).
+using Fields = std::vector<std::pair<std::string, std::string>>;
+std::optional<Fields> fieldLines(std::string_view body) {
+  Fields fields;
+  for (const std::string_view line : text::splitLines(body)) {
+    if (const auto key = fieldKey(line)) {
+      const std::string_view trimmed = text::trimBlanks(line);
+      fields.emplace_back(std::string(*key), std::string(text::trimBlanks(trimmed.substr(trimmed.find(':') + 1))));
+    } else if (fields.empty()) {
+      if (!text::trimBlanks(line).empty()) return std::nullopt;
+    } else {
+      fields.back().second += "\n" + std::string(line);
+    }
+  }
+  if (fields.empty()) return std::nullopt;
+  for (auto& field : fields) field.second = std::string(text::trimBlanks(field.second));
+  return fields;
+}
+
+// $title and $content put into every text of a JSON value, which the JSON
+// writer then escapes.
+void fillInTexts(nlohmann::ordered_json& value, const std::string& title, const std::string& content) {
+  if (value.is_string()) {
+    value = filledIn(value.get<std::string>(), title, content, Escape::Plain);
+  } else if (value.is_structured()) {
+    for (auto& member : value) fillInTexts(member, title, content);
+  }
+}
+
+// A field's value: JSON where the setting reads as JSON (a number, true, an
+// object), read before anything is put in, so that the report never changes
+// what kind a value is; otherwise text.
+nlohmann::ordered_json fieldValue(const std::string& pattern, const std::string& title, const std::string& content) {
+  nlohmann::ordered_json value = nlohmann::ordered_json::parse(pattern, nullptr, false);
+  if (value.is_discarded()) return filledIn(pattern, title, content, Escape::Plain);
+  fillInTexts(value, title, content);
+  return value;
+}
+
+std::string dumped(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The fields as the type names them: a JSON object, or form fields.
+std::string fieldsBody(const Fields& fields, Escape escape, const std::string& title, const std::string& content) {
+  if (escape == Escape::JsonString) {
+    // In the order the user wrote them.
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [key, pattern] : fields) object[key] = fieldValue(pattern, title, content);
+    return dumped(object);
+  }
+  std::string body;
+  for (const auto& [key, pattern] : fields) {
+    const nlohmann::ordered_json value = fieldValue(pattern, title, content);
+    if (!body.empty()) body += '&';
+    body +=
+        text::queryEncode(key) + "=" + text::queryEncode(value.is_string() ? value.get<std::string>() : dumped(value));
+  }
+  return body;
+}
+
+bool namesTheReport(std::string_view text) {
+  return text.find("$title") != std::string_view::npos || text.find("$content") != std::string_view::npos;
 }
 
 bool isTokenCharacter(char c) {
@@ -140,7 +223,7 @@ Delivery send(const PushContext& context, const Message& message) {
   if (!addressUsable(context, request.url, "WEBHOOK_URL", Hosting::SelfHosted)) return false;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
   if (request.method != net::Method::Get) {
-    // The type that is sent decides the escaping, wherever it was set: a
+    // The type that is sent decides the body's form, wherever it was set: a
     // Content-Type among the headers goes out as it is.
     const std::optional<std::string> given = headerValue(*headers, "Content-Type");
     const std::string type = given                                      ? *given
@@ -148,10 +231,34 @@ Delivery send(const PushContext& context, const Message& message) {
                                                                         : channels["WEBHOOK_CONTENT_TYPE"];
     const Escape escape = escapeFor(type);
     const std::string& pattern = channels["WEBHOOK_BODY"].empty() ? defaultBody(escape) : channels["WEBHOOK_BODY"];
-    request.body = filledIn(pattern, title, content, escape);
-    if (!given) headers->emplace_back("Content-Type", type);
-  } else if (!channels["WEBHOOK_BODY"].empty()) {
-    context.console.print("WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送");
+    const std::optional<Fields> fields = escape == Escape::Plain ? std::nullopt : fieldLines(pattern);
+    bool asText = false;
+    if (fields) {
+      request.body = fieldsBody(*fields, escape, title, content);
+    } else if (escape == Escape::JsonString && !nlohmann::json::accept(pattern)) {
+      // Labelled JSON, a body that is none would be refused by the
+      // receiver, which may still answer 200: it goes as the text it is.
+      context.console.print("WEBHOOK_BODY 不是 JSON，也不是“键: 值”的行，按 text/plain 发送");
+      asText = true;
+      request.body = filledIn(pattern, title, content, Escape::Plain);
+    } else {
+      request.body = filledIn(pattern, title, content, escape);
+    }
+    if (asText) {
+      std::erase_if(*headers,
+                    [](const auto& header) { return text::equalsIgnoringAsciiCase(header.first, "Content-Type"); });
+      headers->emplace_back("Content-Type", "text/plain; charset=utf-8");
+    } else if (!given) {
+      headers->emplace_back("Content-Type", type);
+    }
+    if (!namesTheReport(channels["WEBHOOK_URL"]) && !namesTheReport(pattern)) {
+      context.console.print("WEBHOOK_URL 与 WEBHOOK_BODY 中都没有 $title 或 $content：推送不带报告的内容");
+    }
+  } else {
+    if (!channels["WEBHOOK_BODY"].empty()) context.console.print("WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送");
+    if (!namesTheReport(channels["WEBHOOK_URL"])) {
+      context.console.print("WEBHOOK_URL 中没有 $title 或 $content：推送不带报告的内容");
+    }
   }
   request.headers = std::move(*headers);
   return acceptedWhenStatusIsSuccess(context, request, "Webhook");
@@ -180,7 +287,8 @@ extern const Channel kWebhook = {
     .send = send,
     .docs = {"Webhook",
              "`WEBHOOK_URL`, `WEBHOOK_METHOD` (GET, POST or PUT; default POST), `WEBHOOK_CONTENT_TYPE` (default "
-             "`application/json`), `WEBHOOK_BODY` (default `{\"title\":\"$title\",\"content\":\"$content\"}`), "
+             "`application/json`), `WEBHOOK_BODY` (default `{\"title\":\"$title\",\"content\":\"$content\"}`; "
+             "or the panel's `key: value` lines, sent as a JSON object or form fields as the type says), "
              "`WEBHOOK_HEADERS` (`Name: value`, one per line)",
              "your address",
              {"", "POST", "application/json", "{\"title\":\"$title\",\"content\":\"$content\"}", ""}},

@@ -31,7 +31,22 @@ TEST_F(WebhookTest, TitleAndContentArePutInEscapedForTheirPlace) {
       {"", "", "", "Content-Type: " + form, "", "POST", "", form, "title=T+%22q%22&content=C%0A%E4%BA%AC+%24title", ""},
       {"", "application/json", "t=$title", "content-type: " + form, "", "POST", "", form, "t=T+%22q%22", ""},
       // A body is never sent with GET, and that is said.
-      {"GET", "", "{\"t\":\"$title\"}", "", "", "GET", "", "", "", "WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送\n"},
+      {"GET", "", "{\"t\":\"$title\"}", "", "", "GET", "", "", "",
+       "WEBHOOK_METHOD 为 GET，WEBHOOK_BODY 不会发送\nWEBHOOK_URL 中没有 $title 或 $content：推送不带报告的内容\n"},
+      // The panel's "key: value" lines become the fields of the type: in
+      // their order, a value that reads as JSON taken as JSON (read before
+      // the report is put in), a value running on over the lines that name
+      // no key.
+      {"", "", "title: $title\ncontent: $content\npriority: 5\nextra: {\"by\": \"$title\"}", "", "", "POST", "",
+       "application/json", R"({"title":"T \"q\"","content":"C\n京 $title","priority":5,"extra":{"by":"T \"q\""}})", ""},
+      {"", form, "\ntitle : $title\ncontent: first\n  second\nflag: true\n", "", "", "POST", "", form,
+       "title=T+%22q%22&content=first%0A++second&flag=true", ""},
+      // Labelled JSON, a body that is none goes as the text it is.
+      {"", "application/json", "$title -- $content", "", "", "POST", "", "text/plain; charset=utf-8",
+       "T \"q\" -- C\n京 $title", "WEBHOOK_BODY 不是 JSON，也不是“键: 值”的行，按 text/plain 发送\n"},
+      // Without $title or $content the push carries none of the report: said, and sent.
+      {"", "", "{\"event\": \"done\"}", "", "", "POST", "", "application/json", R"({"event": "done"})",
+       "WEBHOOK_URL 与 WEBHOOK_BODY 中都没有 $title 或 $content：推送不带报告的内容\n"},
   };
   for (const Case& c : cases) {
     out_.str("");
