@@ -26,6 +26,7 @@
 #include "settings/channel_settings.h"
 #include "settings/command_line.h"
 #include "settings/start_up.h"
+#include "settings/version.h"
 #include "sys/random.h"
 #include "sys/signals.h"
 #include "sys/system.h"
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     const settings::Settings& settings = testPush ? read->settings : startUp->settings;
     notifyMode = settings::notifyMode(settings);
     pushSettings = settings::channelSettings(settings);
-    pushes.emplace(push::PushSetup{pushSettings, pushServices, http, console, clock, &http}, notifyMode);
+    pushes.emplace(push::PushSetup{pushSettings, pushServices, http, console, clock, &http, settings::kUserAgent},
+                   notifyMode);
     if (testPush) {
       const auto reading = read->fileIncomplete ? run::SettingsReading::Stopped : run::SettingsReading::Whole;
       sys::endProcess(console::codeOf(run::checkPushes(*pushes, notifyMode, reading, console)));

@@ -364,6 +364,7 @@ HttpResult CurlHttpClient::send(const HttpRequest& request) {
   } else {
     result.error = std::string("请求失败：") + (errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
     result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    result.connectionRefused = code == CURLE_COULDNT_CONNECT;
   }
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);

@@ -84,6 +84,8 @@ struct HttpResult {
   // The request failed at its time limit: the server took it, or never
   // answered, and said nothing in time.
   bool timedOut = false;
+  // No server took the connection: nothing of the request was sent.
+  bool connectionRefused = false;
 };
 
 class HttpClient {

@@ -1,6 +1,7 @@
 #include "push/dispatch.h"
 
 #include "push/channel_table.h"
+#include "push/push_transport.h"
 #include "push/report_parts.h"
 #include "push/service_addresses.h"
 #include "text/decimal.h"
@@ -37,26 +38,6 @@ struct Turn {
   // on requests that failed (one that timed out among them).
   double spent = 0;
   bool sent = true;  // every part so far was accepted
-};
-
-// The transport as a channel is given it: notes whether a request ran into
-// its time limit, so that a service that takes messages and never answers
-// holds up the push once, not once a part.
-class WatchedTransport final : public net::HttpClient {
- public:
-  explicit WatchedTransport(net::HttpClient& http) : http_(http) {}
-
-  net::HttpResult send(const net::HttpRequest& request) override {
-    net::HttpResult result = http_.send(request);
-    timedOut_ = timedOut_ || result.timedOut;
-    return result;
-  }
-  // Whether a request timed out since the last call.
-  bool timedOutSinceAsked() { return std::exchange(timedOut_, false); }
-
- private:
-  net::HttpClient& http_;
-  bool timedOut_ = false;
 };
 
 // The parts of a turn that were not sent, and the turn ended.
@@ -119,7 +100,9 @@ Limit limitFor(const Channel& channel, const PushSetup& world, const std::string
 }
 
 Delivery sendOne(const Channel& channel, const PushSetup& world, const std::string& title, const std::string& content) {
-  return sendWith(channel, contextFor(channel, world, world.http), title, content);
+  PushTransport http(world.http, world.console, world.clock, std::string(world.userAgent));
+  http.forChannel(channel.label, Pushes::kMaxWaitSeconds);
+  return sendWith(channel, contextFor(channel, world, http), title, content);
 }
 
 Pushes::Pushes(const PushSetup& world, const std::vector<std::string>& notifyMode)
@@ -134,7 +117,7 @@ Pacer& Pushes::pacerFor(std::string_view name, Pace pace) {
 }
 
 std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::string& content) {
-  WatchedTransport http(world_.http);
+  PushTransport http(world_.http, world_.console, world_.clock, std::string(world_.userAgent));
   std::vector<Turn> turns;
   for (const std::string& name : notifyMode_) {
     const Channel* channel = channelNamed(name);
@@ -181,10 +164,14 @@ std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::st
       turn->spent += wait;
     }
     const auto asked = clock.monotonicNow();
+    http.forChannel(turn->channel->label, kMaxWaitSeconds - turn->spent);
     const Delivery delivery = sendWith(*turn->channel, turn->context, title, turn->parts[turn->next]);
     const auto answered = clock.monotonicNow();
     turn->pacer->sent(answered);
-    if (!delivery.sent) turn->spent += secondsOf(answered - asked);
+    // A failed request's time counts, and a pause before a repeat that
+    // went through.
+    const double paused = http.pausedSinceAsked();
+    turn->spent += delivery.sent ? paused : secondsOf(answered - asked);
     if (delivery.tooFast && !turn->retried) {
       // Once more, after the wait the answer names or the channel's interval
       // (a second at least, for a channel whose service names none).

@@ -32,6 +32,8 @@ struct PushSetup {
   console::Console& console;
   console::Clock& clock;
   net::MailClient* mail = nullptr;  // none: e-mail cannot be sent
+  // The User-Agent of every push ("Morvane/1.2.0"); empty: none of its own.
+  std::string_view userAgent = {};
 };
 
 // notify_mode: the names of the channels whose settings are present, in

@@ -13,6 +13,7 @@
 #include "net/curl_http_client.h"
 #include "push/channel.h"
 #include "push/channel_table.h"
+#include "push/push_transport.h"
 #include "testkit/push_fixture.h"
 #include "testkit/trust.h"
 #include "text/decimal.h"
@@ -303,7 +304,8 @@ TEST_F(DispatchTest, ATooFastAnswerIsTriedOnceMoreAfterItsWait) {
 }
 
 // The standard Retry-After header names the wait as well as a body does,
-// in seconds or as an HTTP date; a 503 that names none is a plain failure.
+// in seconds or as an HTTP date; a 503 that names none is a service briefly
+// away, asked once more after the transport's pause.
 TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
   const auto httpDate = [](std::chrono::system_clock::time_point at) {
     const std::time_t t = std::chrono::system_clock::to_time_t(at);
@@ -326,7 +328,7 @@ TEST_F(DispatchTest, TheWaitOfARetryAfterHeaderIsHonoured) {
       {"ntfy", "/ntfy/" + madeUp("NTFY_TOPIC"), 429, "3", "", 3, 3},
       {"ntfy", "/ntfy/" + madeUp("NTFY_TOPIC"), 503, "4", "", 4, 4},
       {"webhook", "/webhook/report", 429, inTen, "", 8, 10},  // the date is counted from now
-      {"webhook", "/webhook/report", 503, "", "", 0, 0},
+      {"webhook", "/webhook/report", 503, "", "", PushTransport::kRepeatPause, PushTransport::kRepeatPause},
       // The wait in the body wins.
       {"telegram_bot", "/bot" + madeUp("TG_BOT_TOKEN") + "/sendMessage", 429, "30",
        R"({"ok":false,"error_code":429,"parameters":{"retry_after":2}})", 2, 2},
@@ -462,6 +464,47 @@ TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
   EXPECT_NE(printed().find("Telegram：为避开服务的频率限制还需等待"), std::string::npos) << printed();
 }
 
+// A service briefly away (a 502, a 503 that names no wait, a 504, the
+// connection refused) is asked once more after a pause, which counts
+// toward the cap; any other failure is not. Every push names the program.
+TEST_F(DispatchTest, AServiceBrieflyAwayIsAskedOnceMoreAfterAPause) {
+  settings_.channels["QYWX_KEY"] = "botkey";
+  notifyMode_ = notifyMode(settings_);
+  struct Case {
+    int status;
+    bool again;
+  };
+  for (const Case c : {Case{502, true}, Case{503, true}, Case{504, true}, Case{500, false}, Case{404, false}}) {
+    out_.str("");
+    clock_.sleep(3600);
+    const std::size_t slept = clock_.sleeps().size();
+    pushes_.tap().clearRequests();
+    std::atomic<bool> failed = false;
+    pushes_.tap().setRewriter([&](const httplib::Request&, httplib::Response& response) {
+      if (failed.exchange(true)) return;
+      response.status = c.status;
+      response.set_content("away", "text/plain");
+    });
+    EXPECT_EQ(dispatch_.deliver("T", "C")[0].sent, c.again) << c.status << "\n" << printed();
+    pushes_.tap().setRewriter(nullptr);
+    const auto requests = pushes_.tap().requests();
+    ASSERT_EQ(requests.size(), c.again ? 2u : 1u) << c.status;
+    for (const auto& request : requests) EXPECT_EQ(request.header("User-Agent"), kUserAgent);
+    const std::string line = "企业微信机器人：服务暂时不可用（HTTP " + std::to_string(c.status) + "），2 秒后重试一次";
+    EXPECT_EQ(printed().find(line) != std::string::npos, c.again) << printed();
+    if (c.again) {
+      ASSERT_EQ(clock_.sleeps().size(), slept + 1);
+      EXPECT_EQ(clock_.sleeps().back().seconds, PushTransport::kRepeatPause);
+    }
+  }
+  // Nobody listening: once more, then the failure.
+  out_.str("");
+  replaceService("MORVANE_WECOM_URL", "https://127.0.0.1:1");
+  EXPECT_FALSE(dispatch_.deliver("T", "C")[0].sent);
+  EXPECT_NE(printed().find("企业微信机器人：服务暂时不可用（连接被拒绝），2 秒后重试一次\n"), std::string::npos)
+      << printed();
+}
+
 // The time of requests that fail counts toward the cap, and a service
 // that takes a message and never answers holds up one part, not each.
 TEST_F(DispatchTest, FailedAndTimedOutRequestsCountAndATimeoutEndsTheChannelsPush) {
@@ -471,12 +514,13 @@ TEST_F(DispatchTest, FailedAndTimedOutRequestsCountAndATimeoutEndsTheChannelsPus
   for (int part = 0; part < 6; ++part) report += std::string(1900, 'x') + "\n";
 
   // Each failure takes 50 s by the run's clock: the third passes the cap.
+  // (A 500: not a service briefly away, which is asked once more.)
   std::atomic<int> asked = 0;
   pushes_.tap().setRewriter([&](const httplib::Request& request, httplib::Response& response) {
     if (request.path != "/cgi-bin/webhook/send") return;
     ++asked;
     clock_.sleep(50);
-    response.status = 502;
+    response.status = 500;
     response.set_content("Bad Gateway", "text/plain");
   });
   EXPECT_FALSE(dispatch_.deliver("T", report)[0].sent);

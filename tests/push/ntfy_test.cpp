@@ -50,7 +50,8 @@ TEST_F(NtfyTest, ABadPriorityAndARefusalAreSaid) {
   pushes_.tap().setFault(testkit::Fault::ServerError,
                          [](const httplib::Request& request) { return request.path.starts_with("/ntfy/"); });
   EXPECT_FALSE(sendThrough("ntfy", "T", "C"));
-  EXPECT_EQ(printed(), "\n\nntfy服务启动\n推送失败！ntfy 应答 HTTP 503\n");
+  EXPECT_EQ(printed(),
+            "\n\nntfy服务启动\nntfy：服务暂时不可用（HTTP 503），2 秒后重试一次\n推送失败！ntfy 应答 HTTP 503\n");
 }
 
 // A token with a line break (or any control character) would add header

@@ -52,7 +52,10 @@ TEST_F(TelegramTest, TelegramOutcomes) {
   out_.str("");
   settings_.channels["TG_API_HOST"] = "https://127.0.0.1:1";
   sendThrough("telegram_bot", "T", "C");
-  EXPECT_TRUE(printed().starts_with("\n\ntg服务启动\n推送失败！\nTelegram 推送失败：请求失败：")) << printed();
+  EXPECT_TRUE(
+      printed().starts_with("\n\ntg服务启动\nTelegram：服务暂时不可用（连接被拒绝），2 秒后重试一次\n"
+                            "推送失败！\nTelegram 推送失败：请求失败："))
+      << printed();
   EXPECT_EQ(printed().find("tgtoken"), std::string::npos);
   settings_.channels["TG_API_HOST"].clear();
   out_.str("");

@@ -83,10 +83,11 @@ TEST_F(WebhookTest, BadSettingsAndRefusalsAreSaid) {
   settings_.channels["WEBHOOK_HEADERS"] = "";
   pushes_.tap().setFault(testkit::Fault::ServerError, [](const httplib::Request&) { return true; });
   EXPECT_FALSE(sendThrough("webhook", "T", "C"));
-  EXPECT_EQ(printed(),
-            "\n\nWebhook服务启动\nWEBHOOK_METHOD 应为 GET、POST 或 PUT\n推送失败！\n"
-            "\n\nWebhook服务启动\nWEBHOOK_HEADERS 每行应为“名称: 值”\n推送失败！\n"
-            "\n\nWebhook服务启动\n推送失败！Webhook 应答 HTTP 503\n");
+  EXPECT_EQ(
+      printed(),
+      "\n\nWebhook服务启动\nWEBHOOK_METHOD 应为 GET、POST 或 PUT\n推送失败！\n"
+      "\n\nWebhook服务启动\nWEBHOOK_HEADERS 每行应为“名称: 值”\n推送失败！\n"
+      "\n\nWebhook服务启动\nWebhook：服务暂时不可用（HTTP 503），2 秒后重试一次\n推送失败！Webhook 应答 HTTP 503\n");
   expectNoSecretPrinted();
 }
 

@@ -85,8 +85,10 @@ class RunParts {
   push::ServiceAddresses pushServices_;
   net::CurlHttpClient mail_{trustTestAuthority()};
   push::SettingLookup pushSettings_ = settings::channelSettings(settings_);
-  push::PushSetup pushSetup_{pushSettings_, pushServices_, transport_, console_, clock_, &mail_};
+  push::PushSetup pushSetup_{pushSettings_, pushServices_, transport_, console_, clock_, &mail_, kUserAgent};
   push::Pushes dispatch_{pushSetup_, notifyMode_};
+  // What the pushes of the tests name themselves by.
+  static constexpr const char* kUserAgent = "Morvane/test";
   run::MakerAddresses maker_;
   run::RunContext context_{settings_, values_, console_, clock_,    transport_,
                            client_,   record_, files_,   dispatch_, maker_};
