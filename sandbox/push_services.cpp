@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,27 @@ SeenPush splitMessage(const char* channel, const std::string& message) {
   const auto gap = message.find("\n\n");
   if (gap == std::string::npos) return {channel, message, ""};
   return {channel, message.substr(0, gap), message.substr(gap + 2)};
+}
+
+// Markdown as a reader sees it: escapes read, "&nbsp;" a blank, and a
+// paragraph's break (two line breaks) one line break.
+std::string readMarkdown(std::string_view markdown) {
+  std::string shown;
+  for (std::size_t at = 0; at < markdown.size(); ++at) {
+    const char c = markdown[at];
+    if (c == '\\' && at + 1 < markdown.size() && std::ispunct(static_cast<unsigned char>(markdown[at + 1]))) {
+      shown += markdown[++at];
+    } else if (markdown.substr(at, 6) == "&nbsp;") {
+      shown += ' ';
+      at += 5;
+    } else if (c == '\n' && at + 1 < markdown.size() && markdown[at + 1] == '\n') {
+      shown += '\n';
+      ++at;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::string textAt(const Json& json, const Json::json_pointer& pointer) {
@@ -221,9 +243,9 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
     if (!body.is_discarded() && textAt(body, "/desp"_json_pointer).size() > kServerChanLimit) {
       return refuse(response, 200, R"({"code":40002,"message":"消息内容过长"})");
     }
-    tell(body.is_discarded()
-             ? SeenPush{"ServerChan", "(unreadable message)", ""}
-             : SeenPush{"ServerChan", textAt(body, "/title"_json_pointer), textAt(body, "/desp"_json_pointer)});
+    tell(body.is_discarded() ? SeenPush{"ServerChan", "(unreadable message)", ""}
+                             : SeenPush{"ServerChan", textAt(body, "/title"_json_pointer),
+                                        readMarkdown(textAt(body, "/desp"_json_pointer))});
     answer (&serverchanAnswer)(request, response);
   });
   server_.post("/cgi-bin/webhook/send", textBot({"企业微信机器人",
@@ -279,7 +301,7 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
       seen(
           &pushdeerAnswer,
           [](const httplib::Request& request) {
-            return SeenPush{"PushDeer", formValue(request.body, "text"), formValue(request.body, "desp")};
+            return SeenPush{"PushDeer", formValue(request.body, "text"), readMarkdown(formValue(request.body, "desp"))};
           },
           &pushdeerRate_, 429, R"({"code":429,"error":"too many requests"})"));
   server_.post("/api/send/message",

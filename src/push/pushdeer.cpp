@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "push/channel_kit.h"
+#include "text/markup.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -16,13 +17,15 @@ Delivery send(const PushContext& context, const Message& message) {
   std::string url = withoutFinalSlash(own ? channels["DEER_URL"] : context.service.url);
   if (!std::string_view(url).ends_with("/message/push")) url += "/message/push";
   if (!addressUsable(context, url, own ? "DEER_URL" : context.service.setting, Hosting::SelfHosted)) return false;
+  // Markdown, where a single line break is no break: shown as written.
+  const std::string markdown = text::markdownText(message.content);
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
   request.url = url;
   request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
   request.body = text::queryString(
-      {{"pushkey", channels["DEER_KEY"]}, {"text", message.title}, {"desp", message.content}, {"type", "markdown"}});
+      {{"pushkey", channels["DEER_KEY"]}, {"text", message.title}, {"desp", markdown}, {"type", "markdown"}});
   return acceptedWhenCodeIs(context, request, "PushDeer", "code", 0);
 }
 
@@ -35,7 +38,7 @@ extern const Channel kPushDeer = {
     .keys = {"DEER_KEY", "DEER_URL"},
     .configured = [](const ChannelValues& v) { return !v["DEER_KEY"].empty(); },
     .service = {"https://api2.pushdeer.com", "MORVANE_PUSHDEER_URL"},  // DEER_URL wins
-    .limit = defaultLimit,
+    .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Markdown, 20000, title); },
     .pace = [](const ChannelValues&) { return Pace{1.1}; },  // 60 a minute
     .send = send,
     .docs = {"PushDeer",

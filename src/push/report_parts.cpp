@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/graphemes.h"
+#include "text/markup.h"
 #include "text/percent.h"
 #include "text/utf8.h"
 
@@ -77,6 +78,10 @@ std::size_t costOf(std::string_view text, Measure measure) {
   switch (measure) {
     case Measure::Bytes:
       return text.size();
+    case Measure::Markdown:
+      return text::markdownText(text).size();
+    case Measure::Html:
+      return text::htmlText(text).size();
     case Measure::QueryEncoded:
       return text::queryEncode(text).size();
     case Measure::AddressEncoded:

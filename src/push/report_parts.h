@@ -20,6 +20,8 @@ enum class Measure {
   QueryEncoded,    // bytes once query-encoded into an address ("+" for a blank)
   AddressEncoded,  // bytes once percent-encoded into an address ("%20" for a blank)
   JsonUtf8,        // bytes in a UTF-8 JSON string, escapes included
+  Markdown,        // UTF-8 bytes once written as Markdown (text::markdownText)
+  Html,            // UTF-8 bytes once written as HTML (text::htmlText)
 };
 
 std::size_t costOf(std::string_view text, Measure measure);

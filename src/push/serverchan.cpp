@@ -2,6 +2,7 @@
 #include "push/channel_kit.h"
 #include "push/json_body.h"
 #include "push/service_addresses.h"
+#include "text/markup.h"
 
 namespace morvane::push {
 namespace {
@@ -16,7 +17,8 @@ Delivery send(const PushContext& context, const Message& message) {
   request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["title"] = message.title;
-  body["desp"] = message.content;
+  // Markdown, where a single line break is no break: shown as written.
+  body["desp"] = text::markdownText(message.content);
   request.body = spacedJson(body);
   return acceptedWhenCodeIs(context, request, "ServerChan", "code", 0);
 }
@@ -31,8 +33,8 @@ extern const Channel kServerChan = {
     .configured = [](const ChannelValues& v) { return !v["PUSH_KEY"].empty(); },
     .service = {"", "MORVANE_SERVERCHAN_URL"},  // empty: the host the key names (serverChanUrl)
     // Free keys send 5 messages a day: each part as large as the service
-    // takes (32 KB).
-    .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Bytes, 32000, title); },
+    // takes (32 KB), as Markdown.
+    .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Markdown, 32000, title); },
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
     .docs = {"ServerChan", "`PUSH_KEY`",

@@ -3,6 +3,7 @@
 #include "push/channel_kit.h"
 #include "push/json_body.h"
 #include "text/json.h"
+#include "text/markup.h"
 #include "text/percent.h"
 
 namespace morvane::push {
@@ -94,7 +95,8 @@ std::optional<std::string> WeCom::send_mpnews(const std::string& title, const st
   article["thumb_media_id"] = media_id;
   article["author"] = "Author";
   article["content_source_url"] = "";
-  article["content"] = replaceAll(message, "\n", "<br/>");
+  // HTML: the report's text shows as written, never as markup.
+  article["content"] = text::htmlText(message);
   article["digest"] = message;
   nlohmann::ordered_json body;
   body["touser"] = touser;

@@ -76,7 +76,7 @@ extern const Channel kWecomApp = {
     .limit =
         [](const PushContext& context, const std::string& title) {
           const std::string& am = context.values["QYWX_AM"];
-          return std::count(am.begin(), am.end(), ',') == 4 ? defaultLimit(context, title)
+          return std::count(am.begin(), am.end(), ',') == 4 ? onText(Measure::Html, 20000, title)
                                                             : onText(Measure::Bytes, 2048, title);
         },
     .pace = [](const ChannelValues&) { return Pace{3.2}; },  // well under 30 a minute to one member

@@ -17,7 +17,7 @@ TEST_F(PushDeerTest, ItSendsAFormWithTheTitleAsTextAndTheReportAsMarkdown) {
   EXPECT_EQ(request.method, "POST");
   EXPECT_EQ(request.path, "/message/push");
   EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
-  EXPECT_EQ(request.body, "pushkey=PDUdeerkey&text=%E4%BA%AC%E4%B8%9C&desp=C%0A%E4%BA%AC&type=markdown");
+  EXPECT_EQ(request.body, "pushkey=PDUdeerkey&text=%E4%BA%AC%E4%B8%9C&desp=C%0A%0A%E4%BA%AC&type=markdown");
   EXPECT_EQ(printed(), "\n\nPushDeer服务启动\n推送成功！\n");
   expectNoSecretPrinted();
 }

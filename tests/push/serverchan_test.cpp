@@ -30,7 +30,7 @@ TEST_F(ServerChanTest, EachKindOfKeySendsItsWire) {
     EXPECT_EQ(request.path, c.path);
     EXPECT_EQ(request.rawQuery, "");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    EXPECT_EQ(request.body, R"({"title": "T", "desp": "C\n\u4eac"})");
+    EXPECT_EQ(request.body, R"({"title": "T", "desp": "C\n\n\u4eac"})");
     EXPECT_EQ(printed(), "\n\nServerChan服务启动\n推送成功！\n");
     expectNoSecretPrinted();
   }

@@ -45,15 +45,17 @@ TEST_F(WeComTest, WeComSendsTextWithAFreshToken) {
   }
 }
 
+// The article's content is HTML: the report's text shows as written (a
+// nickname "<b>x</b>" as typed), each line on its own.
 TEST_F(WeComTest, WeComSendsAnArticleWhenGivenAMediaId) {
   settings_.channels["QYWX_AM"] = "corp,corpsecret,@all,1000002,media9";
-  sendThrough("wecom_app", "T", "a\nb");
+  sendThrough("wecom_app", "T", "a <b>x</b> &\nb");
   const auto requests = pushes_.tap().requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].body,
             R"({"touser": "@all", "msgtype": "mpnews", "agentid": "1000002", "mpnews": {"articles": [{"title": "T", )"
-            R"("thumb_media_id": "media9", "author": "Author", "content_source_url": "", "content": "a<br/>b", )"
-            R"("digest": "a\nb"}]}})");
+            R"("thumb_media_id": "media9", "author": "Author", "content_source_url": "", )"
+            R"("content": "a &lt;b&gt;x&lt;/b&gt; &amp;<br/>b", "digest": "a <b>x</b> &\nb"}]}})");
 }
 
 TEST_F(WeComTest, QywxOriginReplacesTheApiAndAPlainOneIsRefusedByName) {
