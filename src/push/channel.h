@@ -99,7 +99,7 @@ struct Channel {
   // keys there, which are also the environment's names for them (the four's
   // are read with the other keys of [main]).
   std::string_view section;
-  std::array<std::string_view, 6> keys;
+  std::array<std::string_view, 10> keys;
   // A key of [main] it reads as well (the WeCom API's address).
   std::string_view mainKey = {};
   // Its settings are present: it is in notify_mode. Decided here alone; a
@@ -123,7 +123,7 @@ struct Channel {
     std::string_view name;
     std::string_view settings;
     std::string_view sentTo;
-    std::array<std::string_view, 6> samples = {};
+    std::array<std::string_view, 10> samples = {};
   } docs;
 };
 

@@ -5,6 +5,7 @@
 #include "push/report_parts.h"
 #include "push/service_addresses.h"
 #include "text/decimal.h"
+#include "text/lines.h"
 #include "text/percent.h"
 
 #include <algorithm>
@@ -117,6 +118,13 @@ Pacer& Pushes::pacerFor(std::string_view name, Pace pace) {
 }
 
 std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::string& content) {
+  const std::string skippedTitles = world_.settings("SKIP_PUSH_TITLE");
+  for (const std::string_view skipped : text::splitLines(skippedTitles)) {
+    if (!text::trimBlanks(skipped).empty() && text::trimBlanks(skipped) == text::trimBlanks(title)) {
+      world_.console.print(title + " 在SKIP_PUSH_TITLE环境变量内，跳过推送！");
+      return {};
+    }
+  }
   PushTransport http(world_.http, world_.console, world_.clock, std::string(world_.userAgent));
   std::vector<Turn> turns;
   for (const std::string& name : notifyMode_) {

@@ -7,6 +7,8 @@
 // failed push never stops the run.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +37,11 @@ struct PushSetup {
   // The User-Agent of every push ("Morvane/1.2.0"); empty: none of its own.
   std::string_view userAgent = {};
 };
+
+// The settings of every push, read from [main] and the environment as the
+// channels' keys are: the titles that are not pushed (SKIP_PUSH_TITLE, one
+// a line, as the panel's helper reads it).
+inline constexpr std::array<std::string_view, 1> kPushKeys = {"SKIP_PUSH_TITLE"};
 
 // notify_mode: the names of the channels whose settings are present, in
 // the order of the channel table (channel_table.h).

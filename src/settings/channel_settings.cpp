@@ -4,6 +4,7 @@
 
 #include "push/channel_table.h"
 #include "push/dispatch.h"
+#include "settings/keys.h"
 #include "text/ascii.h"
 
 namespace morvane::settings {
@@ -11,6 +12,11 @@ namespace {
 
 // Whether a channel's settings come from a section of their own.
 bool ownSection(const push::Channel& channel) { return channel.section != "main"; }
+
+// A channel's key that is read here: one of a later channel's section, or
+// an option of a channel of [main] (Bark's group, PushPlus's topic, …); the
+// design's keys of [main] are the key table's.
+bool readHere(std::string_view key) { return !key.empty() && keyNamed(key) == nullptr; }
 
 bool knownSection(std::string_view section) {
   for (const push::Channel* channel : push::channels()) {
@@ -38,7 +44,10 @@ bool knownKey(std::string_view section, std::string_view lowerKey) {
 
 bool isChannelKey(std::string_view lowerKey) {
   for (const push::Channel* channel : push::channels()) {
-    if (ownSection(*channel) && holdsKey(*channel, lowerKey)) return true;
+    if (holdsKey(*channel, lowerKey)) return true;
+  }
+  for (const std::string_view key : push::kPushKeys) {
+    if (text::lowerAscii(key) == lowerKey) return true;
   }
   return false;
 }
@@ -59,27 +68,31 @@ void readChannelSections(const IniDocument& document, Settings& settings, std::v
   // into one section) is read as the environment reads it; the channel's
   // own section wins where both hold it.
   for (const push::Channel* channel : push::channels()) {
-    if (!ownSection(*channel)) continue;
     for (const std::string_view key : channel->keys) {
-      if (key.empty()) continue;
+      if (!readHere(key)) continue;
       auto value = document.value(channel->section, key);
       if (!value) value = document.value("main", key);
       if (value) settings.channels[std::string(key)] = std::move(*value);
     }
   }
+  for (const std::string_view key : push::kPushKeys) {
+    if (auto value = document.value("main", key)) settings.channels[std::string(key)] = std::move(*value);
+  }
 }
 
 void applyChannelEnvironment(Settings& settings, const sys::EnvironmentLookup& lookup, console::Console& console) {
+  const auto take = [&](std::string_view key) {
+    auto value = lookup(std::string(key));
+    if (!value || value->empty()) return;
+    settings.channels[std::string(key)] = std::move(*value);
+    console.print("已获取并使用Env环境 " + std::string(key));
+  };
   for (const push::Channel* channel : push::channels()) {
-    if (!ownSection(*channel)) continue;
     for (const std::string_view key : channel->keys) {
-      if (key.empty()) continue;
-      auto value = lookup(std::string(key));
-      if (!value || value->empty()) continue;
-      settings.channels[std::string(key)] = std::move(*value);
-      console.print("已获取并使用Env环境 " + std::string(key));
+      if (readHere(key)) take(key);
     }
   }
+  for (const std::string_view key : push::kPushKeys) take(key);
 }
 
 push::SettingLookup channelSettings(const Settings& settings) {

@@ -4,31 +4,9 @@
 
 #include "settings/keys.h"
 #include "settings/setting_field.h"
-#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace morvane::settings {
-namespace {
-
-// A Bark setting (BARK or BARK_PUSH, from the file or the environment) that
-// is a whole "https://host[:port]/key" address, as panels keep it, gives
-// the Bark server and the key apart; one that is no address is the key
-// alone. The scheme may be written in any letter case: an address must
-// never travel to the default server as a key.
-void splitBarkAddress(Settings& settings) {
-  std::string& bark = settings.channels["BARK"];
-  for (const std::string_view scheme : {"https://", "http://"}) {
-    if (!text::equalsIgnoringAsciiCase(std::string_view(bark).substr(0, scheme.size()), scheme)) continue;
-    const std::size_t slash = bark.find('/', scheme.size());
-    std::string key = slash == std::string::npos ? "" : bark.substr(slash + 1);
-    while (key.ends_with('/')) key.pop_back();
-    settings.channels["BARK_URL"] = bark.substr(0, slash);
-    bark = key;
-    return;
-  }
-}
-
-}  // namespace
 
 std::optional<std::string> applyEnvironment(Settings& settings, const EnvironmentLookup& lookup,
                                             console::Console& console) {
@@ -45,7 +23,6 @@ std::optional<std::string> applyEnvironment(Settings& settings, const Environmen
       assignSetting(settings, key, std::string(*key.fallback), FlagWords::Environment);
     }
   }
-  splitBarkAddress(settings);
   return std::nullopt;
 }
 

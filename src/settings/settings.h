@@ -43,8 +43,9 @@ struct Settings {
   // Every push channel's settings by key: the push keys of [main] and the
   // panels' names for them (keys.h), and each later channel's, read from a
   // section of its own in MorvaneConfig.ini (channel_settings.h); the
-  // environment's variables of the same names win. BARK_URL is the Bark
-  // server that a whole BARK or BARK_PUSH address names.
+  // environment's variables of the same names win. The options of the
+  // channels of [main] (Bark's group, PushPlus's topic, …) are read by name
+  // from [main] and the environment, as a later channel's keys are.
   ChannelSettings channels;
 };
 

@@ -40,8 +40,7 @@ TEST(ChannelTableTest, EveryRowIsWholeAndEveryNameIsOnce) {
 
 // What the pages say of a channel (its row's docs, which the channels'
 // table is generated from) names every key it reads, and its service's
-// address where it has one (where it sends, or the default of a setting). A key of [main] that is no setting of the
-// file (BARK_URL, which a whole Bark address gives) is not named.
+// address where it has one (where it sends, or the default of a setting).
 TEST(ChannelTableTest, EveryRowsDocsNameItsKeysAndItsAddress) {
   for (const Channel* channel : channels()) {
     const std::string name(channel->name);
@@ -52,7 +51,6 @@ TEST(ChannelTableTest, EveryRowsDocsNameItsKeysAndItsAddress) {
         EXPECT_TRUE(channel->docs.samples[i].empty()) << name << ": a sample value for no key";
         continue;
       }
-      if (channel->section == "main" && settings::keyNamed(key) == nullptr) continue;
       EXPECT_NE(channel->docs.settings.find("`" + std::string(key) + "`"), std::string_view::npos)
           << name << " " << key;
     }

@@ -464,6 +464,18 @@ TEST_F(DispatchTest, AChannelStopsWaitingAtItsCapAndSaysWhatItDidNotSend) {
   EXPECT_NE(printed().find("Telegram：为避开服务的频率限制还需等待"), std::string::npos) << printed();
 }
 
+// A push whose title is one of SKIP_PUSH_TITLE's lines is not sent, and
+// that is said; any other goes.
+TEST_F(DispatchTest, ATitleListedInSkipPushTitleIsNotPushed) {
+  settings_.channels["QYWX_KEY"] = "botkey";
+  settings_.channels["SKIP_PUSH_TITLE"] = "其他标题\n 【Morvane】Cookie 已失效！ \n";
+  notifyMode_ = notifyMode(settings_);
+  EXPECT_TRUE(dispatch_.deliver("【Morvane】Cookie 已失效！", "C").empty());
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+  EXPECT_EQ(printed(), "【Morvane】Cookie 已失效！ 在SKIP_PUSH_TITLE环境变量内，跳过推送！\n");
+  EXPECT_TRUE(dispatch_.deliver("【Morvane】报告", "C")[0].sent);
+}
+
 // A service briefly away (a 502, a 503 that names no wait, a 504, the
 // connection refused) is asked once more after a pause, which counts
 // toward the cap; any other failure is not. Every push names the program.

@@ -80,6 +80,30 @@ TEST(ChannelSettingsTest, EveryChannelsKeysAreReadFromItsSection) {
                                                 {"WEBHOOK_HEADERS", "A: b"}}));
 }
 
+// The options of the channels of [main] (the panel's names, such as
+// BARK_GROUP) and the settings of every push (SKIP_PUSH_TITLE) are read by
+// name from [main] and from the environment, as a later channel's keys
+// are; a key of the design's [main] is the key table's to read.
+TEST(ChannelSettingsTest, TheOptionsOfTheChannelsOfMainAndOfEveryPushAreReadByName) {
+  const auto reading = parseIni("[main]\nBARK = key-table\nbark_group = 京豆\nSKIP_PUSH_TITLE = 标题一\n");
+  ASSERT_TRUE(reading.document) << reading.error;
+  Settings settings;
+  std::vector<std::string> notes;
+  readChannelSections(*reading.document, settings, notes);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(settings.channels, (ChannelSettings{{"BARK_GROUP", "京豆"}, {"SKIP_PUSH_TITLE", "标题一"}}));
+  for (const char* key : {"bark_group", "bark_url", "skip_push_title"}) EXPECT_TRUE(isChannelKey(key)) << key;
+
+  const std::map<std::string, std::string> variables = {{"BARK_SOUND", "bell"}, {"SKIP_PUSH_TITLE", "标题二"}};
+  std::ostringstream out;
+  std::istringstream in;
+  console::Console console(out, in);
+  applyChannelEnvironment(settings, testkit::environmentOf(variables), console);
+  EXPECT_EQ(settings.channels["BARK_SOUND"], "bell");
+  EXPECT_EQ(settings.channels["SKIP_PUSH_TITLE"], "标题二");
+  EXPECT_EQ(out.str(), "已获取并使用Env环境 BARK_SOUND\n已获取并使用Env环境 SKIP_PUSH_TITLE\n");
+}
+
 TEST(ChannelSettingsTest, TheEnvironmentWinsAndAnnouncesTheNameOnly) {
   Settings settings;
   ChannelSettings& channels = settings.channels;
@@ -102,12 +126,12 @@ TEST(ChannelSettingsTest, TheChannelsSeeTheirSettingsByKeyAndNothingElse) {
   settings.JD_COOKIE = "pt_key=AAJ;pt_pin=jd_a;";
   settings.channels["TG_PROXY_IP"] = "proxy.example";
   settings.channels["QYWX_ORIGIN"] = "https://wecom.example";
-  settings.channels["BARK_URL"] = "https://bark.example";
+  settings.channels["BARK_GROUP"] = "group";
   settings.channels["NTFY_TOPIC"] = "topic";
   const push::SettingLookup lookup = channelSettings(settings);
   EXPECT_EQ(lookup("TG_PROXY_IP"), "proxy.example");
   EXPECT_EQ(lookup("QYWX_ORIGIN"), "https://wecom.example");
-  EXPECT_EQ(lookup("BARK_URL"), "https://bark.example");
+  EXPECT_EQ(lookup("BARK_GROUP"), "group");
   EXPECT_EQ(lookup("NTFY_TOPIC"), "topic");
   for (const char* other : {"JD_COOKIE", "TG_PROXY_HOST", "openCardBean", "NOT_A_KEY"}) {
     EXPECT_EQ(lookup(other), "") << other;

@@ -57,59 +57,33 @@ TEST_F(EnvironmentTest, LongEnoughValuesReplaceSettingsAndAnnounceThemselves) {
 TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
   struct Case {
     std::map<std::string, std::string> variables;
-    std::string proxyHost, proxyAuth, wecomOrigin, barkKey, barkServer;
+    std::string proxyHost, proxyAuth, wecomOrigin, bark;
     std::string printed;
   };
+  // (A whole Bark address is the channel's to read: BarkTest.)
   const Case cases[] = {
-      {{{"TG_PROXY_HOST", "10.0.0.2"}}, "10.0.0.2", "", "", "", "", "已获取并使用Env环境 TG_PROXY_HOST\n"},
+      {{{"TG_PROXY_HOST", "10.0.0.2"}}, "10.0.0.2", "", "", "", "已获取并使用Env环境 TG_PROXY_HOST\n"},
       {{{"TG_PROXY_IP", "10.0.0.1"}, {"TG_PROXY_HOST", "10.0.0.2"}},
        "10.0.0.1",
        "",
        "",
        "",
-       "",
        "已获取并使用Env环境 TG_PROXY_IP\n"},
-      {{{"TG_PROXY_AUTH", "user:s3cret"}}, "", "user:s3cret", "", "", "", "已获取并使用Env环境 TG_PROXY_AUTH\n"},
+      {{{"TG_PROXY_AUTH", "user:s3cret"}}, "", "user:s3cret", "", "", "已获取并使用Env环境 TG_PROXY_AUTH\n"},
       {{{"QYWX_ORIGIN", "https://wecom.example"}},
        "",
        "",
        "https://wecom.example",
        "",
-       "",
        "已获取并使用Env环境 QYWX_ORIGIN\n"},
-      {{{"BARK_PUSH", "k3y"}}, "", "", "", "k3y", "", "已获取并使用Env环境 BARK_PUSH\n"},
+      {{{"BARK_PUSH", "k3y"}}, "", "", "", "k3y", "已获取并使用Env环境 BARK_PUSH\n"},
       {{{"BARK_PUSH", "https://bark.example:8443/k3y/"}},
        "",
        "",
        "",
-       "k3y",
-       "https://bark.example:8443",
+       "https://bark.example:8443/k3y/",
        "已获取并使用Env环境 BARK_PUSH\n"},
-      {{{"BARK_PUSH", "http://bark.example/k3y"}},
-       "",
-       "",
-       "",
-       "k3y",
-       "http://bark.example",
-       "已获取并使用Env环境 BARK_PUSH\n"},
-      {{{"BARK", "k1"}, {"BARK_PUSH", "https://bark.example/k2"}}, "", "", "", "k1", "", "已获取并使用Env环境 BARK\n"},
-      // The scheme in any letter case, and a whole address in BARK too:
-      // never a key for the default server.
-      {{{"BARK_PUSH", "HTTPS://bark.example/k3y"}},
-       "",
-       "",
-       "",
-       "k3y",
-       "HTTPS://bark.example",
-       "已获取并使用Env环境 BARK_PUSH\n"},
-      {{{"BARK", "https://bark.example/k1"}}, "", "", "", "k1", "https://bark.example", "已获取并使用Env环境 BARK\n"},
-      {{{"BARK", "Http://192.168.1.2:8080/k1/"}},
-       "",
-       "",
-       "",
-       "k1",
-       "Http://192.168.1.2:8080",
-       "已获取并使用Env环境 BARK\n"},
+      {{{"BARK", "k1"}, {"BARK_PUSH", "https://bark.example/k2"}}, "", "", "", "k1", "已获取并使用Env环境 BARK\n"},
   };
   for (const Case& c : cases) {
     settings_ = Settings{};
@@ -119,19 +93,10 @@ TEST_F(EnvironmentTest, ThePanelsNamesStandInForTheProgramsOwn) {
     EXPECT_EQ(settings_.channels["TG_PROXY_IP"], c.proxyHost) << name;
     EXPECT_EQ(settings_.channels["TG_PROXY_AUTH"], c.proxyAuth) << name;
     EXPECT_EQ(settings_.channels["QYWX_ORIGIN"], c.wecomOrigin) << name;
-    EXPECT_EQ(settings_.channels["BARK"], c.barkKey) << name;
-    EXPECT_EQ(settings_.channels["BARK_URL"], c.barkServer) << name;
+    EXPECT_EQ(settings_.channels["BARK"], c.bark) << name;
     EXPECT_EQ(out_.str(), c.printed) << name;
     for (const char* secret : {"s3cret", "k3y", "k1", "k2"}) EXPECT_EQ(out_.str().find(secret), std::string::npos);
   }
-}
-
-// BARK as MorvaneConfig.ini left it, with no variable set.
-TEST_F(EnvironmentTest, AWholeBarkAddressFromTheFileIsSplitToo) {
-  settings_.channels["BARK"] = "hTTps://bark.example:8443/k3y";
-  EXPECT_EQ(apply({}), std::nullopt);
-  EXPECT_EQ(settings_.channels["BARK"], "k3y");
-  EXPECT_EQ(settings_.channels["BARK_URL"], "hTTps://bark.example:8443");
 }
 
 TEST_F(EnvironmentTest, ShortValuesOnlyBringDefaultsToUnsetFalseOrZeroSettings) {
