@@ -312,6 +312,15 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
                      return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
                    },
                    &wxpusherRate_, 429, R"({"code":429,"msg":"too many requests"})"));
+  // The simple push: one SPT (spt) or up to ten (sptList); none is refused.
+  server_.post("/api/send/message/simple-push",
+               seen(
+                   &wxpusherAnswer,
+                   [](const httplib::Request& request) {
+                     const Json body = Json::parse(request.body, nullptr, false);
+                     return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
+                   },
+                   &wxpusherRate_, 429, R"({"code":429,"msg":"too many requests"})"));
   server_.post("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.put("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.get("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));

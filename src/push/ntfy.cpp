@@ -1,6 +1,7 @@
 // ntfy: the text as the body, to a topic on ntfy.sh or the user's own
 // server (plain HTTP only to a server on the user's own network).
 #include "push/channel_kit.h"
+#include "text/base64.h"
 #include "text/encoded_word.h"
 #include "text/percent.h"
 
@@ -13,7 +14,9 @@ Delivery send(const PushContext& context, const Message& message) {
   const bool own = !channels["NTFY_URL"].empty();
   const std::string base = withoutFinalSlash(own ? channels["NTFY_URL"] : context.service.url);
   if (!addressUsable(context, base, own ? "NTFY_URL" : context.service.setting, Hosting::SelfHosted)) return false;
-  if (!headerSettingUsable(context, "NTFY_TOKEN", channels["NTFY_TOKEN"])) return false;
+  for (const std::string_view key : {"NTFY_TOKEN", "NTFY_USERNAME", "NTFY_PASSWORD", "NTFY_ACTIONS"}) {
+    if (!headerSettingUsable(context, key, channels[key])) return false;
+  }
   const auto priority = priorityOf(channels["NTFY_PRIORITY"], 3, 1, 5);
   if (!priority) return badSetting(context, "NTFY_PRIORITY", "应为 1 到 5 的整数");
   net::HttpRequest request;
@@ -23,8 +26,16 @@ Delivery send(const PushContext& context, const Message& message) {
   request.headers = {{"Content-Type", "text/plain; charset=utf-8"},
                      {"Title", text::headerText(message.title)},
                      {"Priority", std::to_string(*priority)}};
-  if (!channels["NTFY_TOKEN"].empty())
+  // A token, or else the user's login (ntfy's Basic authentication).
+  if (!channels["NTFY_TOKEN"].empty()) {
     request.headers.emplace_back("Authorization", "Bearer " + channels["NTFY_TOKEN"]);
+  } else if (!channels["NTFY_USERNAME"].empty()) {
+    request.headers.emplace_back(
+        "Authorization", "Basic " + text::encodeBase64(channels["NTFY_USERNAME"] + ":" + channels["NTFY_PASSWORD"]));
+  }
+  // The notification's buttons, as ntfy's Actions header writes them.
+  if (!channels["NTFY_ACTIONS"].empty())
+    request.headers.emplace_back("Actions", text::headerText(channels["NTFY_ACTIONS"]));
   request.body = message.content;
   return acceptedWhenStatusIsSuccess(context, request, "ntfy");
 }
@@ -35,7 +46,7 @@ extern const Channel kNtfy = {
     .name = "ntfy",
     .label = "ntfy",
     .section = "ntfy",
-    .keys = {"NTFY_URL", "NTFY_TOPIC", "NTFY_PRIORITY", "NTFY_TOKEN"},
+    .keys = {"NTFY_URL", "NTFY_TOPIC", "NTFY_PRIORITY", "NTFY_TOKEN", "NTFY_USERNAME", "NTFY_PASSWORD", "NTFY_ACTIONS"},
     .configured = [](const ChannelValues& v) { return !v["NTFY_TOPIC"].empty(); },
     .service = {"https://ntfy.sh", "MORVANE_NTFY_URL"},  // NTFY_URL wins
     // The body is the text alone; past 4,096 bytes ntfy keeps a message as
@@ -50,7 +61,9 @@ extern const Channel kNtfy = {
         },  // a burst of 60, then one every 5 s
     .send = send,
     .docs = {"ntfy",
-             "`NTFY_TOPIC`, `NTFY_URL` (default `https://ntfy.sh`), `NTFY_PRIORITY` (1 to 5, default 3), `NTFY_TOKEN`",
+             "`NTFY_TOPIC`, `NTFY_URL` (default `https://ntfy.sh`), `NTFY_PRIORITY` (1 to 5, default 3), `NTFY_TOKEN`, "
+             "or `NTFY_USERNAME` and `NTFY_PASSWORD` (a login, when there is no token), `NTFY_ACTIONS` (ntfy's "
+             "`Actions` header: `view, Open, https://…`)",
              "`NTFY_URL/TOPIC`",
              {"https://ntfy.sh", "", "3", ""}},
 };

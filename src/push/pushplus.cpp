@@ -1,4 +1,7 @@
 // PushPlus: the first channel of notify_mode, a token and a JSON message.
+#include <array>
+#include <utility>
+
 #include "push/channel_kit.h"
 #include "push/json_body.h"
 #include "push/service_addresses.h"
@@ -6,6 +9,17 @@
 
 namespace morvane::push {
 namespace {
+
+// The helper's options, each the member PushPlus documents: after the
+// design's three, only when set.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kOptions = {{
+    {"PUSH_PLUS_USER", "topic"},  // a group's code: the report goes to the group
+    {"PUSH_PLUS_TEMPLATE", "template"},
+    {"PUSH_PLUS_CHANNEL", "channel"},
+    {"PUSH_PLUS_WEBHOOK", "webhook"},
+    {"PUSH_PLUS_CALLBACKURL", "callbackUrl"},
+    {"PUSH_PLUS_TO", "to"},
+}};
 
 Delivery send(const PushContext& context, const Message& message) {
   console::Console& out = context.console;
@@ -27,6 +41,9 @@ Delivery send(const PushContext& context, const Message& message) {
   body["token"] = context.values["PUSH_PLUS_TOKEN"];
   body["title"] = message.title;
   body["content"] = message.content;
+  for (const auto& [key, member] : kOptions) {
+    if (!context.values[key].empty()) body[std::string(member)] = context.values[key];
+  }
   request.body = spacedJson(body);
   const net::HttpResult result = context.http.send(request);
   if (!result.response) {
@@ -57,13 +74,19 @@ extern const Channel kPushplus = {
     .name = "pushplus",
     .label = "PushPlus",
     .section = "main",
-    .keys = {"PUSH_PLUS_TOKEN"},
+    .keys = {"PUSH_PLUS_TOKEN", "PUSH_PLUS_USER", "PUSH_PLUS_TEMPLATE", "PUSH_PLUS_CHANNEL", "PUSH_PLUS_WEBHOOK",
+             "PUSH_PLUS_CALLBACKURL", "PUSH_PLUS_TO"},
     .configured = [](const ChannelValues& v) { return !v["PUSH_PLUS_TOKEN"].empty(); },
     .service = {"https://www.pushplus.plus", "MORVANE_PUSHPLUS_URL"},
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{12.5}; },  // 5 a minute
     .send = send,
-    .docs = {"PushPlus", "`PUSH_PLUS_TOKEN`", "`https://www.pushplus.plus/send`"},
+    .docs = {"PushPlus",
+             "`PUSH_PLUS_TOKEN`; the panel's options `PUSH_PLUS_USER` (a group's code: the report goes to the "
+             "group), `PUSH_PLUS_TEMPLATE` (html, txt, markdown, …), `PUSH_PLUS_CHANNEL` (wechat, webhook, cp, mail, "
+             "sms), `PUSH_PLUS_WEBHOOK`, `PUSH_PLUS_CALLBACKURL`, `PUSH_PLUS_TO` (a friend's token), sent as "
+             "`topic`, `template`, `channel`, `webhook`, `callbackUrl` and `to`",
+             "`https://www.pushplus.plus/send`"},
 };
 
 }  // namespace morvane::push

@@ -13,8 +13,41 @@ namespace {
 // WeChat shows the first 20 characters of a summary.
 constexpr std::size_t kSummaryCharacters = 20;
 
+// WxPusher's simple push: one request to the SPTs (simple-push tokens)
+// the user named, as many as the service takes in one.
+constexpr std::size_t kMostSpts = 10;
+
+Delivery sendSimple(const PushContext& context, const Message& message) {
+  const std::vector<std::string> spts = text::listItems(context.values["WXPUSHER_SPT_LIST"], ",;");
+  if (spts.size() > kMostSpts) return badSetting(context, "WXPUSHER_SPT_LIST", "最多 10 个 SPT，以 , 分隔");
+  const std::string& base = context.service.url;
+  if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = base + "/api/send/message/simple-push";
+  request.headers = {{"Content-Type", "application/json"}};
+  nlohmann::ordered_json body;
+  body["content"] = message.text;
+  body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
+  body["contentType"] = 1;  // text
+  if (spts.size() == 1) {
+    body["spt"] = spts[0];
+  } else {
+    body["sptList"] = spts;
+  }
+  request.body = spacedJson(body);
+  return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
+}
+
 Delivery send(const PushContext& context, const Message& message) {
   const ChannelValues& channels = context.values;
+  if (!text::listItems(channels["WXPUSHER_SPT_LIST"], ",;").empty()) {
+    context.console.print("WxPusher服务启动");
+    if (!channels["WXPUSHER_APP_TOKEN"].empty()) {
+      context.console.print("已设置 WXPUSHER_SPT_LIST：按极简推送发送，WXPUSHER_APP_TOKEN 与其接收者本次未用");
+    }
+    return sendSimple(context, message);
+  }
   const std::vector<std::string> uids = text::listItems(channels["WXPUSHER_UIDS"], ";");
   const std::vector<std::string> topics = text::listItems(channels["WXPUSHER_TOPIC_IDS"], ";");
   if (uids.empty() && topics.empty())
@@ -49,14 +82,18 @@ extern const Channel kWxPusher = {
     .name = "wxpusher",
     .label = "WxPusher",
     .section = "wxpusher",
-    .keys = {"WXPUSHER_APP_TOKEN", "WXPUSHER_TOPIC_IDS", "WXPUSHER_UIDS"},
-    .configured = [](const ChannelValues& v) { return !v["WXPUSHER_APP_TOKEN"].empty(); },
+    .keys = {"WXPUSHER_APP_TOKEN", "WXPUSHER_TOPIC_IDS", "WXPUSHER_UIDS", "WXPUSHER_SPT_LIST"},
+    .configured =
+        [](const ChannelValues& v) { return !v["WXPUSHER_APP_TOKEN"].empty() || !v["WXPUSHER_SPT_LIST"].empty(); },
     .service = {"https://wxpusher.zjiecode.com", "MORVANE_WXPUSHER_URL"},
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{0.6}; },  // about 2 a second
     .send = send,
-    .docs = {"WxPusher", "`WXPUSHER_APP_TOKEN` and `WXPUSHER_UIDS` and/or `WXPUSHER_TOPIC_IDS` (`;` between several)",
-             "`https://wxpusher.zjiecode.com/api/send/message`"},
+    .docs =
+        {"WxPusher",
+         "`WXPUSHER_APP_TOKEN` and `WXPUSHER_UIDS` and/or `WXPUSHER_TOPIC_IDS` (`;` between several); or "
+         "`WXPUSHER_SPT_LIST`, simple-push tokens (SPT, at most 10, `,` between them), which win where both are set",
+         "`https://wxpusher.zjiecode.com/api/send/message` (SPT: `…/message/simple-push`)"},
 };
 
 }  // namespace morvane::push

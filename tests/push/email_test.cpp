@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "push/channel.h"
+#include "push/dispatch.h"
 #include "push/mail_message.h"
 #include "sandbox/smtp_server.h"
 #include "testkit/push_fixture.h"
@@ -142,6 +143,63 @@ TEST_F(EmailTest, BadSettingsAndRefusalsAreSaid) {
   EXPECT_FALSE(sendThrough("email", "T", "C"));
   EXPECT_NE(printed().find("发送失败："), std::string::npos) << printed();
   EXPECT_EQ(printed().find("wrong"), std::string::npos) << printed();
+}
+
+// A mail client that keeps the request it is given, for what a setting
+// makes of the server and the recipients.
+class KeptMail final : public net::MailClient {
+ public:
+  net::MailResult send(const net::MailRequest& request) override {
+    kept = request;
+    return {true, "", true};
+  }
+  net::MailRequest kept;
+};
+
+// SMTP_SERVICE names a well-known service's server and TLS, which
+// SMTP_SERVER and SMTP_SSL override; the recipients may be split by the
+// full-width "；", and SMTP_TO is SMTP_EMAIL_TO's older name.
+TEST_F(EmailTest, AServiceByNameAndTheRecipientsAsThePanelWritesThem) {
+  struct Case {
+    settings::ChannelSettings settings;
+    std::string host;
+    net::MailSecurity security;
+    std::vector<std::string> to;
+  };
+  using S = net::MailSecurity;
+  const Case cases[] = {
+      {{{"SMTP_SERVICE", "qq"}}, "smtp.qq.com:465", S::ImplicitTls, {"sender@example.com"}},
+      {{{"SMTP_SERVICE", "Outlook365"}}, "smtp.office365.com:587", S::StartTls, {"sender@example.com"}},
+      {{{"SMTP_SERVICE", "QQ"}, {"SMTP_SERVER", "mail.example.com:25"}},
+       "mail.example.com:25",
+       S::StartTls,
+       {"sender@example.com"}},
+      {{{"SMTP_SERVICE", "QQ"}, {"SMTP_SSL", "false"}}, "smtp.qq.com:465", S::StartTls, {"sender@example.com"}},
+      {{{"SMTP_SERVICE", "163"}, {"SMTP_TO", "a@example.com；b@example.org"}},
+       "smtp.163.com:465",
+       S::ImplicitTls,
+       {"a@example.com", "b@example.org"}},
+      {{{"SMTP_SERVICE", "163"}, {"SMTP_TO", "old@example.com"}, {"SMTP_EMAIL_TO", "new@example.com ；"}},
+       "smtp.163.com:465",
+       S::ImplicitTls,
+       {"new@example.com"}},
+  };
+  KeptMail kept;
+  pushSetup_.mail = &kept;
+  for (const Case& c : cases) {
+    settings_.channels = c.settings;
+    settings_.channels["SMTP_EMAIL"] = "sender@example.com";
+    settings_.channels["SMTP_PASSWORD"] = "pw";
+    ASSERT_EQ(notifyMode(settings_), std::vector<std::string>{"email"});
+    EXPECT_TRUE(sendThrough("email", "T", "C")) << printed();
+    EXPECT_EQ(kept.kept.host, c.host);
+    EXPECT_EQ(kept.kept.security, c.security) << c.host;
+    EXPECT_EQ(kept.kept.to, c.to) << c.host;
+  }
+  out_.str("");
+  settings_.channels["SMTP_SERVICE"] = "nosuch";
+  EXPECT_FALSE(sendThrough("email", "T", "C"));
+  EXPECT_NE(printed().find("SMTP_SERVICE 不是已知的邮件服务（QQ、QQex、126、163、"), std::string::npos) << printed();
 }
 
 TEST(MailMessageTest, LongSubjectsFoldBetweenCharactersAndDatesAreRfc5322) {

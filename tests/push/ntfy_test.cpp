@@ -54,6 +54,27 @@ TEST_F(NtfyTest, ABadPriorityAndARefusalAreSaid) {
             "\n\nntfy服务启动\nntfy：服务暂时不可用（HTTP 503），2 秒后重试一次\n推送失败！ntfy 应答 HTTP 503\n");
 }
 
+// A protected server takes the user's login (Basic) where no token is
+// set; the token wins where both are. The panel's actions go in ntfy's
+// Actions header, encoded where they are not ASCII.
+TEST_F(NtfyTest, ALoginOrATokenAndTheActionsAreSent) {
+  struct Case {
+    std::string token, authorization;
+  };
+  for (const Case& c : {Case{"", "Basic dXNlcjpwQHNz"}, Case{"tk_ntfytoken", "Bearer tk_ntfytoken"}}) {
+    pushes_.tap().clearRequests();
+    settings_.channels["NTFY_TOKEN"] = c.token;
+    settings_.channels["NTFY_USERNAME"] = "user";
+    settings_.channels["NTFY_PASSWORD"] = "p@ss";
+    settings_.channels["NTFY_ACTIONS"] = "view, 打开, https://example.com";
+    EXPECT_TRUE(sendThrough("ntfy", "T", "C"));
+    const testkit::RecordedRequest request = only();
+    EXPECT_EQ(request.header("Authorization"), c.authorization);
+    EXPECT_EQ(request.header("Actions"), "=?UTF-8?B?dmlldywg5omT5byALCBodHRwczovL2V4YW1wbGUuY29t?=");
+  }
+  EXPECT_EQ(printed().find("p@ss"), std::string::npos);
+}
+
 // A token with a line break (or any control character) would add header
 // lines of its own: it is refused by its name, without its value, and
 // nothing is sent.

@@ -35,5 +35,23 @@ TEST_F(PushPlusTest, PushPlusSendsItsBodyByteForByte) {
   EXPECT_EQ(printed(), "\n\nPUSHPLUS服务的token未设置!!\n取消推送\n");
 }
 
+// The panel's options follow the design's three members, each only when
+// set: PUSH_PLUS_USER sends the report to the group, not to the token's
+// owner.
+TEST_F(PushPlusTest, ThePanelsOptionsFollowTheThreeMembersWhenSet) {
+  settings_.channels = {{"PUSH_PLUS_TOKEN", "pptoken"}, {"PUSH_PLUS_USER", "group1"},
+                        {"PUSH_PLUS_TEMPLATE", "txt"},  {"PUSH_PLUS_CHANNEL", "webhook"},
+                        {"PUSH_PLUS_WEBHOOK", "hook1"}, {"PUSH_PLUS_CALLBACKURL", "https://cb.example/x"},
+                        {"PUSH_PLUS_TO", "friend1"}};
+  EXPECT_TRUE(sendThrough("pushplus", "T", "C"));
+  EXPECT_EQ(only().body,
+            R"({"token": "pptoken", "title": "T", "content": "C", "topic": "group1", "template": "txt", )"
+            R"("channel": "webhook", "webhook": "hook1", "callbackUrl": "https://cb.example/x", "to": "friend1"})");
+  pushes_.tap().clearRequests();
+  settings_.channels = {{"PUSH_PLUS_TOKEN", "pptoken"}, {"PUSH_PLUS_USER", "group1"}};
+  EXPECT_TRUE(sendThrough("pushplus", "T", "C"));
+  EXPECT_EQ(only().body, R"({"token": "pptoken", "title": "T", "content": "C", "topic": "group1"})");
+}
+
 }  // namespace
 }  // namespace morvane::push

@@ -44,5 +44,38 @@ TEST_F(WxPusherTest, MissingReceiversBadTopicsAndRefusalsAreSaid) {
   expectNoSecretPrinted();
 }
 
+// The simple push: one request to the SPTs named (one as spt, several as
+// sptList), winning over the app token where both are set; more than the
+// service takes in one is refused by name.
+TEST_F(WxPusherTest, TheSimplePushGoesToTheSptsNamed) {
+  struct Case {
+    std::string spts, appToken, member, note;
+  };
+  const Case cases[] = {
+      {"SPT_a", "", R"("spt": "SPT_a")", ""},
+      {"SPT_a, SPT_b,", "AT_wxtoken", R"("sptList": ["SPT_a", "SPT_b"])",
+       "已设置 WXPUSHER_SPT_LIST：按极简推送发送，WXPUSHER_APP_TOKEN 与其接收者本次未用\n"},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    pushes_.tap().clearRequests();
+    settings_.channels = {
+        {"WXPUSHER_SPT_LIST", c.spts}, {"WXPUSHER_APP_TOKEN", c.appToken}, {"WXPUSHER_UIDS", "UID_a"}};
+    notifyMode_ = notifyMode(settings_);
+    ASSERT_EQ(notifyMode_, std::vector<std::string>{"wxpusher"});
+    EXPECT_TRUE(sendThrough("wxpusher", "T", "C"));
+    const testkit::RecordedRequest request = only();
+    EXPECT_EQ(request.path, "/api/send/message/simple-push");
+    EXPECT_EQ(request.body, R"({"content": "T\n\nC", "summary": "T", "contentType": 1, )" + c.member + "}");
+    EXPECT_EQ(printed(), "\n\nWxPusher服务启动\n" + c.note + "推送成功！\n");
+  }
+  out_.str("");
+  pushes_.tap().clearRequests();
+  settings_.channels = {{"WXPUSHER_SPT_LIST", "1,2,3,4,5,6,7,8,9,10,11"}};
+  EXPECT_FALSE(sendThrough("wxpusher", "T", "C"));
+  EXPECT_TRUE(pushes_.tap().requests().empty());
+  EXPECT_EQ(printed(), "\n\nWxPusher服务启动\nWXPUSHER_SPT_LIST 最多 10 个 SPT，以 , 分隔\n推送失败！\n");
+}
+
 }  // namespace
 }  // namespace morvane::push
