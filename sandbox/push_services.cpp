@@ -17,6 +17,9 @@
 namespace morvane::sandbox {
 namespace {
 
+// The token the loopback OneBot bot takes.
+constexpr const char* kGoBotToken = "demo-onebot-token";
+
 using Json = nlohmann::json;
 
 constexpr std::size_t kTelegramLimit = 4096;
@@ -62,6 +65,25 @@ std::string readMarkdown(std::string_view markdown) {
     } else {
       shown += c;
     }
+  }
+  return shown;
+}
+
+// HTML text as a reader sees it: entities read, "<br/>" a line break.
+std::string readHtml(std::string_view html) {
+  static const std::map<std::string_view, std::string_view> kEntities = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"<br/>", "\n"}};
+  std::string shown;
+  for (std::size_t at = 0; at < html.size();) {
+    bool read = false;
+    for (const auto& [written, meant] : kEntities) {
+      if (html.substr(at, written.size()) != written) continue;
+      shown += meant;
+      at += written.size();
+      read = true;
+      break;
+    }
+    if (!read) shown += html[at++];
   }
   return shown;
 }
@@ -312,6 +334,57 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
                      return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
                    },
                    &wxpusherRate_, 429, R"({"code":429,"msg":"too many requests"})"));
+  // The QQ bots: a OneBot 11 bot's send actions (the token as a Bearer
+  // header), Qmsg's person and group addresses, Chronocat's send.
+  server_.post("/onebot/send_(private|group)?_?msg",
+               [this, answer](const httplib::Request& request, httplib::Response& response) {
+                 if (request.get_header_value("Authorization") != "Bearer " + std::string(kGoBotToken)) {
+                   response.status = 401;
+                   return;
+                 }
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 tell(splitMessage("go-cqhttp", body.is_discarded() ? "" : textAt(body, "/message"_json_pointer)));
+                 answer (&gobotAnswer)(request, response);
+               });
+  server_.postLongForm("/qmsg/(send|group)/[^/]+", seen(&qmsgAnswer, [](const httplib::Request& request) {
+                         return splitMessage("Qmsg酱", formValue(request.body, "msg"));
+                       }));
+  server_.post("/chronocat/api/message/send", seen(&chronocatAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 return splitMessage("Chronocat", body.is_discarded()
+                                                      ? ""
+                                                      : textAt(body, "/elements/0/textElement/content"_json_pointer));
+               }));
+  // PushMe (its answer a word), Synology Chat's incoming webhook (a form
+  // with a JSON payload), WePlus, aibotk's group and friend, OpeniLink, iGot.
+  server_.postLongForm("/pushme/", [this](const httplib::Request& request, httplib::Response& response) {
+    tell({"PushMe", formValue(request.body, "title"), formValue(request.body, "content")});
+    response.set_content(pushmeAnswer, "text/plain");
+  });
+  server_.postLongForm("/synology/webapi/entry.cgi", seen(&synologyAnswer, [](const httplib::Request& request) {
+                         const Json payload = Json::parse(formValue(request.body, "payload"), nullptr, false);
+                         return splitMessage("Synology Chat",
+                                             payload.is_discarded() ? "" : textAt(payload, "/text"_json_pointer));
+                       }));
+  server_.post("/weplus/send", seen(&weplusAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 if (body.is_discarded()) return SeenPush{"微加机器人", "(unreadable message)", ""};
+                 const std::string content = textAt(body, "/content"_json_pointer);
+                 return SeenPush{"微加机器人", textAt(body, "/title"_json_pointer),
+                                 textAt(body, "/template"_json_pointer) == "html" ? readHtml(content) : content};
+               }));
+  server_.post("/openapi/v1/chat/(room|contact)", seen(&aibotkAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 return splitMessage("智能微秘书",
+                                     body.is_discarded() ? "" : textAt(body, "/message/content"_json_pointer));
+               }));
+  server_.post("/bot/v1/message/send", seen(&openilinkAnswer, [](const httplib::Request& request) {
+                 const Json body = Json::parse(request.body, nullptr, false);
+                 return splitMessage("OpeniLink", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
+               }));
+  server_.postLongForm("/igot/[^/]+", seen(&igotAnswer, [](const httplib::Request& request) {
+                         return SeenPush{"iGot", formValue(request.body, "title"), formValue(request.body, "content")};
+                       }));
   // The simple push: one SPT (spt) or up to ten (sptList); none is refused.
   server_.post("/api/send/message/simple-push",
                seen(
@@ -330,12 +403,17 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
 }
 
 std::map<std::string, std::string> SandboxPushServices::environment() const {
-  // Every channel's service, here; ntfy's topics live under /ntfy, apart
-  // from the other services' paths.
+  // Every channel's service, here; ntfy's topics, Qmsg's, PushMe's,
+  // WePlus's and iGot's keys live under paths of their own, apart from the
+  // other services' paths.
   std::map<std::string, std::string> variables;
   for (const push::Channel* channel : push::channels()) {
     if (channel->service.variable.empty()) continue;
-    variables[std::string(channel->service.variable)] = server_.baseUrl() + (channel->name == "ntfy" ? "/ntfy" : "");
+    static const std::map<std::string_view, std::string_view> kUnder = {
+        {"ntfy", "/ntfy"}, {"qmsg", "/qmsg"}, {"pushme", "/pushme"}, {"weplus_bot", "/weplus"}, {"igot", "/igot"}};
+    const auto under = kUnder.find(channel->name);
+    variables[std::string(channel->service.variable)] =
+        server_.baseUrl() + std::string(under != kUnder.end() ? under->second : "");
   }
   return variables;
 }
@@ -365,6 +443,24 @@ std::map<std::string, std::string, std::less<>> SandboxPushServices::madeUpValue
       {"SMTP_EMAIL", "demo@example.com"},
       {"SMTP_PASSWORD", SmtpServer::kPassword},
       {"SMTP_NAME", "Morvane 演示"},
+      {"GOBOT_URL", gobotUrl()},
+      {"GOBOT_QQ", "user_id=10001"},
+      {"GOBOT_TOKEN", kGoBotToken},
+      {"QMSG_KEY", "demo-qmsg-key"},
+      {"QMSG_TYPE", "send"},
+      {"CHRONOCAT_URL", chronocatUrl()},
+      {"CHRONOCAT_QQ", "user_id=10001;group_id=20002"},
+      {"CHRONOCAT_TOKEN", "demo-chronocat-token"},
+      {"PUSHME_KEY", "demo-pushme-key"},
+      {"CHAT_URL", synologyChatUrl()},
+      {"CHAT_TOKEN", "demo-chat-token"},
+      {"WE_PLUS_BOT_TOKEN", "demo-weplus-token"},
+      {"AIBOTK_KEY", "demo-aibotk-key"},
+      {"AIBOTK_TYPE", "room"},
+      {"AIBOTK_NAME", "京豆群"},
+      {"OPENILINK_APP_TOKEN", "demo-openilink-token"},
+      {"IGOT_PUSH_KEY", "demo-igot-key"},
+      {"CONSOLE", "true"},
   };
 }
 

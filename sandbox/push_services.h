@@ -36,6 +36,12 @@ class SandboxPushServices {
   // server and a webhook ($title and $content in its query).
   std::string gotifyUrl() const { return server_.baseUrl() + "/gotify"; }
   std::string webhookUrl() const { return server_.baseUrl() + "/webhook/report"; }
+  // The QQ bots and the NAS that people run themselves, here.
+  std::string gobotUrl() const { return server_.baseUrl() + "/onebot/send_private_msg"; }
+  std::string chronocatUrl() const { return server_.baseUrl() + "/chronocat"; }
+  std::string synologyChatUrl() const {
+    return server_.baseUrl() + "/synology/webapi/entry.cgi?api=SYNO.Chat.External&method=incoming&version=2&token=";
+  }
   // The mail server (TLS from the start): SMTP_SERVER, with any SMTP_EMAIL
   // and SmtpServer::kPassword.
   std::string smtpServer() const { return mail_.hostPort(); }
@@ -70,6 +76,15 @@ class SandboxPushServices {
   std::string pushdeerAnswer = R"({"code":0,"content":{"result":["ok"]}})";
   std::string wxpusherAnswer = R"({"code":1000,"msg":"处理成功","success":true})";
   std::string webhookAnswer = R"({"ok":true})";
+  std::string gobotAnswer = R"({"status":"ok","retcode":0,"data":{"message_id":1}})";
+  std::string qmsgAnswer = R"({"success":true,"reason":"操作成功","code":0,"info":{}})";
+  std::string chronocatAnswer = R"({"msgId":"1"})";
+  std::string pushmeAnswer = "success";
+  std::string synologyAnswer = R"({"success":true})";
+  std::string weplusAnswer = R"({"code":200,"msg":"请求成功","data":"1"})";
+  std::string aibotkAnswer = R"({"code":0,"msg":"success"})";
+  std::string openilinkAnswer = R"({"ok":true})";
+  std::string igotAnswer = R"({"ret":0,"data":{"id":"1"},"errMsg":""})";
 
  private:
   void tell(const SeenPush& push);

@@ -161,4 +161,35 @@ Delivery acceptedWhenStatusIsSuccess(const PushContext& context, const net::Http
   return false;
 }
 
+Delivery acceptedWhenMemberIsTrue(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                                  std::string_view member) {
+  const auto response = sendOrSay(context, request);
+  if (!response) return false;
+  const auto answer = text::parseJson(response->body);
+  const text::Json* value = answer ? text::memberAt(*answer, {member}) : nullptr;
+  if (value != nullptr && value->is_boolean() && value->get<bool>()) {
+    context.console.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*response, answer); tooFast.tooFast) return tooFast;
+  if (memberOrSay(context, answer, *response, service, member) == nullptr) return false;
+  context.console.print("推送失败！" + std::string(service) + " 的 " + std::string(member) + " 为 " + value->dump() +
+                        "（HTTP " + std::to_string(response->status) + "）");
+  return false;
+}
+
+Delivery acceptedWhenAnswerIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                              std::string_view expected) {
+  const auto response = sendOrSay(context, request);
+  if (!response) return false;
+  if (response->status >= 200 && response->status < 300 && text::trimBlanks(response->body) == expected) {
+    context.console.print("推送成功！");
+    return true;
+  }
+  if (Delivery tooFast = refused(*response, text::parseJson(response->body)); tooFast.tooFast) return tooFast;
+  context.console.print("推送失败！" + std::string(service) + " 应答 HTTP " + std::to_string(response->status) + "：" +
+                        std::string(text::firstCharacters(text::printable(response->body), 100)));
+  return false;
+}
+
 }  // namespace morvane::push

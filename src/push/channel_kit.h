@@ -69,5 +69,11 @@ Delivery acceptedWhenAnswerHas(const PushContext& context, const net::HttpReques
                                std::string_view member);
 Delivery acceptedWhenStatusIsSuccess(const PushContext& context, const net::HttpRequest& request,
                                      std::string_view service);
+// By `member` being true (Synology Chat's success, OpeniLink's ok).
+Delivery acceptedWhenMemberIsTrue(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                                  std::string_view member);
+// By a 2xx status whose answer is that text (PushMe's "success").
+Delivery acceptedWhenAnswerIs(const PushContext& context, const net::HttpRequest& request, std::string_view service,
+                              std::string_view expected);
 
 }  // namespace morvane::push

@@ -19,12 +19,23 @@ extern const Channel kPushDeer;
 extern const Channel kWxPusher;
 extern const Channel kWebhook;
 extern const Channel kEmail;
+extern const Channel kGoBot;
+extern const Channel kQmsg;
+extern const Channel kChronocat;
+extern const Channel kPushMe;
+extern const Channel kSynologyChat;
+extern const Channel kWePlusBot;
+extern const Channel kAibotk;
+extern const Channel kOpeniLink;
+extern const Channel kIGot;
+extern const Channel kConsoleEcho;
 
 namespace {
 
 constexpr std::array kChannels = {
-    &kPushplus,  &kTelegramBot, &kWecomApp, &kBark,     &kServerChan, &kWecomBot, &kDingtalkBot,
-    &kFeishuBot, &kNtfy,        &kGotify,   &kPushDeer, &kWxPusher,   &kWebhook,  &kEmail,
+    &kPushplus,  &kTelegramBot, &kWecomApp,     &kBark,      &kServerChan, &kWecomBot,  &kDingtalkBot, &kFeishuBot,
+    &kNtfy,      &kGotify,      &kPushDeer,     &kWxPusher,  &kWebhook,    &kEmail,     &kGoBot,       &kQmsg,
+    &kChronocat, &kPushMe,      &kSynologyChat, &kWePlusBot, &kAibotk,     &kOpeniLink, &kIGot,        &kConsoleEcho,
 };
 
 }  // namespace

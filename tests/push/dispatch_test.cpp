@@ -142,17 +142,21 @@ std::string longReport(int accounts = 200) {
 // services refuse what passes them, by the run's clock).
 TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
   configureEveryChannel();
+  settings_.channels["CHRONOCAT_QQ"] = "user_id=10001";  // each part once
+  settings_.channels["CONSOLE"] = "false";               // it reaches no service
   notifyMode_ = notifyMode(settings_);
   dispatch_.setFooter("—— Morvane");
   const std::string report = longReport();
   const auto outcomes = dispatch_.send("【Morvane】", report);
 
-  ASSERT_EQ(outcomes.size(), 14u);
+  ASSERT_EQ(outcomes.size(), 23u);
   for (const PushOutcome& outcome : outcomes) EXPECT_TRUE(outcome.sent) << outcome.channel;
   const std::map<std::string, std::size_t> atLeast = {
-      {"PushPlus", 1},       {"Telegram", 2},   {"企业微信", 5},   {"Bark", 3}, {"ServerChan", 1},
-      {"企业微信机器人", 5}, {"钉钉机器人", 1}, {"飞书机器人", 1}, {"ntfy", 3}, {"Gotify", 1},
-      {"PushDeer", 1},       {"WxPusher", 1},   {"Webhook", 1},    {"邮件", 1}};
+      {"PushPlus", 1},       {"Telegram", 2},   {"企业微信", 5},   {"Bark", 3},          {"ServerChan", 1},
+      {"企业微信机器人", 5}, {"钉钉机器人", 1}, {"飞书机器人", 1}, {"ntfy", 3},          {"Gotify", 1},
+      {"PushDeer", 1},       {"WxPusher", 1},   {"Webhook", 1},    {"邮件", 1},          {"go-cqhttp", 2},
+      {"Qmsg酱", 2},         {"Chronocat", 2},  {"PushMe", 1},     {"Synology Chat", 1}, {"微加机器人", 1},
+      {"智能微秘书", 1},     {"OpeniLink", 1},  {"iGot", 1}};
   for (const auto& [channel, parts] : atLeast) {
     const std::vector<Arrival> arrived = arrivedAt(channel);
     ASSERT_GE(arrived.size(), parts) << channel;
@@ -169,8 +173,9 @@ TEST_F(DispatchTest, ALongReportArrivesWholeInMarkedPartsOnEveryChannel) {
 TEST_F(DispatchTest, ARunsPushesKeepEveryServicesRate) {
   configureEveryChannel();
   settings_.channels["PUSH_KEY"].clear();
+  settings_.channels["CONSOLE"] = "false";
   notifyMode_ = notifyMode(settings_);
-  ASSERT_EQ(notifyMode_.size(), 13u);
+  ASSERT_EQ(notifyMode_.size(), 22u);
   dispatch_.setFooter("—— Morvane");
   for (int i = 1; i <= 25; ++i) {
     for (const PushOutcome& outcome : dispatch_.send("【Morvane】Cookie 已失效！", "账号" + std::to_string(i))) {
@@ -186,7 +191,7 @@ TEST_F(DispatchTest, ARunsPushesKeepEveryServicesRate) {
   }
   EXPECT_EQ(printed().find("发送过快"), std::string::npos);
   EXPECT_EQ(printed().find("未发送"), std::string::npos);
-  std::cout << "[ figures  ] 25 expired-account pushes and a report of 1,000 accounts to 13 channels took " << elapsed()
+  std::cout << "[ figures  ] 25 expired-account pushes and a report of 1,000 accounts to 22 channels took " << elapsed()
             << " s of waiting; " << arrivedAt("企业微信机器人").size() - 25 << " WeCom-bot parts\n";
 }
 
