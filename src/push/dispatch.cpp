@@ -5,6 +5,7 @@
 #include "push/report_parts.h"
 #include "push/service_addresses.h"
 #include "text/decimal.h"
+#include "text/flag_words.h"
 #include "text/lines.h"
 #include "text/percent.h"
 
@@ -118,6 +119,10 @@ Pacer& Pushes::pacerFor(std::string_view name, Pace pace) {
 }
 
 std::vector<PushOutcome> Pushes::deliver(const std::string& title, const std::string& content) {
+  if (!hitokotoSaid_ && text::readFlagWord(world_.settings("HITOKOTO")).value_or(false)) {
+    hitokotoSaid_ = true;
+    world_.console.print("HITOKOTO 已设置：本程序的推送不附加一言，只发送报告本身");
+  }
   const std::string skippedTitles = world_.settings("SKIP_PUSH_TITLE");
   for (const std::string_view skipped : text::splitLines(skippedTitles)) {
     if (!text::trimBlanks(skipped).empty() && text::trimBlanks(skipped) == text::trimBlanks(title)) {

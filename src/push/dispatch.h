@@ -40,8 +40,10 @@ struct PushSetup {
 
 // The settings of every push, read from [main] and the environment as the
 // channels' keys are: the titles that are not pushed (SKIP_PUSH_TITLE, one
-// a line, as the panel's helper reads it).
-inline constexpr std::array<std::string_view, 1> kPushKeys = {"SKIP_PUSH_TITLE"};
+// a line, as the panel's helper reads it), and the helper's HITOKOTO (a
+// quote fetched from a third party and appended), which is said once and
+// not done: a push carries nothing it was not asked to.
+inline constexpr std::array<std::string_view, 2> kPushKeys = {"SKIP_PUSH_TITLE", "HITOKOTO"};
 
 // notify_mode: the names of the channels whose settings are present, in
 // the order of the channel table (channel_table.h).
@@ -90,6 +92,7 @@ class Pushes {
   const std::vector<std::string>& notifyMode_;
   std::string footer_;
   std::map<std::string, Pacer, std::less<>> pacers_;  // one per channel, for the whole run
+  bool hitokotoSaid_ = false;
 };
 
 }  // namespace morvane::push

@@ -481,6 +481,22 @@ TEST_F(DispatchTest, ATitleListedInSkipPushTitleIsNotPushed) {
   EXPECT_TRUE(dispatch_.deliver("【Morvane】报告", "C")[0].sent);
 }
 
+// The helper's HITOKOTO appends a quote fetched from a third party: it is
+// said once, and not done.
+TEST_F(DispatchTest, HitokotoIsSaidOnceAndNotDone) {
+  settings_.channels["QYWX_KEY"] = "botkey";
+  settings_.channels["HITOKOTO"] = "true";
+  notifyMode_ = notifyMode(settings_);
+  EXPECT_TRUE(dispatch_.deliver("T", "C")[0].sent);
+  EXPECT_TRUE(dispatch_.deliver("T", "C")[0].sent);
+  const std::string line = "HITOKOTO 已设置：本程序的推送不附加一言，只发送报告本身\n";
+  EXPECT_EQ(printed().find(line), 0u) << printed();
+  EXPECT_EQ(printed().find(line, 1), std::string::npos);
+  for (const auto& request : pushes_.tap().requests()) {
+    EXPECT_EQ(request.body, R"({"msgtype": "text", "text": {"content": "T\n\nC"}})");
+  }
+}
+
 // A service briefly away (a 502, a 503 that names no wait, a 504, the
 // connection refused) is asked once more after a pause, which counts
 // toward the cap; any other failure is not. Every push names the program.
