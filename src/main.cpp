@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
                                     *files, *pushes, maker});
     run::start(*context);
   } catch (const console::ExitRequest& request) {
-    sys::endProcess(console::finishExit(request, console, clock));
+    sys::endProcess(console::finishExit(request, console, clock,
+                                        console::exitWaitFrom(sys::environmentVariable("MORVANE_EXIT_WAIT"))));
   } catch (const std::exception& e) {
     console.print(std::string("程序内部错误：") + e.what());
     sys::endProcess(console::codeOf(console::ExitCause::InternalError));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -29,6 +31,39 @@ TEST_F(DelayedExitTest, AnInterruptDuringTheDelayedExitEndsItThreeSecondsLaterWi
   clock_.interruptAtWait(0);
   EXPECT_EQ(finishExit({3, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock_), 3);
   EXPECT_EQ(clock_.sleeps(), (std::vector<testkit::Sleep>{{600, true}, {3, false}}));
+}
+
+// MORVANE_EXIT_WAIT sets the delayed exit's wait, and its line says the
+// time; unset, or the design's 600, keeps the design's line. A value that is
+// no such number is named, and the design's wait kept.
+TEST_F(DelayedExitTest, MorvaneExitWaitSetsTheWaitAndItsLineSaysIt) {
+  struct Case {
+    std::optional<std::string> setting;
+    std::string printed;
+    std::vector<testkit::Sleep> sleeps;
+  };
+  const std::string design = "进程睡眠10分钟后自动退出（作用：临时解决exe运行完成后会闪退，可以 kill掉）\n";
+  const Case cases[] = {
+      {std::nullopt, design, {{600, true}}},
+      {"", design, {{600, true}}},
+      {"600", design, {{600, true}}},
+      {"0", "进程不等待，立即退出（MORVANE_EXIT_WAIT=0）\n", {}},
+      {" 30 ", "进程睡眠30秒后自动退出（MORVANE_EXIT_WAIT=30）\n", {{30, true}}},
+      {"120", "进程睡眠2分钟后自动退出（MORVANE_EXIT_WAIT=120）\n", {{120, true}}},
+      {"-1", "MORVANE_EXIT_WAIT 应为不小于 0 的秒数，已按 600 秒等待\n" + design, {{600, true}}},
+      {"soon", "MORVANE_EXIT_WAIT 应为不小于 0 的秒数，已按 600 秒等待\n" + design, {{600, true}}},
+  };
+  for (const Case& c : cases) {
+    out_.str("");
+    testkit::FakeClock clock;
+    EXPECT_EQ(finishExit({3, ExitKind::Delayed, kDelayedExitSeconds}, console_, clock, exitWaitFrom(c.setting)), 3);
+    EXPECT_EQ(out_.str(), c.printed) << c.setting.value_or("(unset)");
+    EXPECT_EQ(clock.sleeps(), c.sleeps) << c.setting.value_or("(unset)");
+  }
+  // A direct exit keeps its own wait.
+  testkit::FakeClock clock;
+  EXPECT_EQ(finishExit({1, ExitKind::Direct, 60}, console_, clock, exitWaitFrom("0")), 1);
+  EXPECT_EQ(clock.sleeps(), (std::vector<testkit::Sleep>{{60, false}}));
 }
 
 TEST_F(DelayedExitTest, ADirectExitWaitsSilently) {

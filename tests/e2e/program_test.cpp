@@ -74,6 +74,18 @@ TEST_F(ProgramTest, ARunEndsThroughTheTenMinuteWaitAndAnInterruptEndsItThreeSeco
   EXPECT_LE(took, 8s);
 }
 
+// A scheduled run with MORVANE_EXIT_WAIT=0 ends right after its report,
+// with its code.
+TEST_F(ProgramTest, MorvaneExitWaitZeroEndsTheRunRightAfterItsReport) {
+  app_.write("shopid.txt", "1001\n1002\n");
+  testkit::Process program =
+      start({{"JD_COOKIE", account_.cookie()}, {"openCardBean", "10"}, {"sleepNum", "0"}, {"MORVANE_EXIT_WAIT", "0"}});
+  EXPECT_EQ(program.waitForExit(60s), 0) << program.output();
+  const std::string output = program.output();
+  EXPECT_NE(output.find("------- 入会总耗时 : "), std::string::npos) << output;
+  EXPECT_TRUE(output.ends_with("进程不等待，立即退出（MORVANE_EXIT_WAIT=0）\n")) << output;
+}
+
 TEST_F(ProgramTest, AnEmptyShopListEndsWithCodeTwo) {
   app_.write("shopid.txt", "");
   testkit::Process program = start({{"JD_COOKIE", "pt_key=key;pt_pin=pin;"}, {"openCardBean", "5"}, {"sleepNum", "0"}});
