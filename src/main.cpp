@@ -5,6 +5,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "run/push_check.h"
 #include "run/run_context.h"
 #include "run/run_driver.h"
+#include "run/settings_check.h"
 #include "settings/channel_settings.h"
 #include "settings/command_line.h"
 #include "settings/start_up.h"
@@ -51,6 +53,7 @@ void answerAtOnce(const morvane::settings::CommandLine& line, morvane::console::
       sys::endProcess(console::codeOf(console::ExitCause::UnknownOption));
     case settings::Command::Run:
     case settings::Command::TestPush:
+    case settings::Command::Check:
       return;
   }
 }
@@ -90,6 +93,16 @@ int main(int argc, char** argv) {
   std::optional<platform::PlatformClient> platform;
   std::optional<run::RunContext> context;
   try {
+    // --check reads the settings as a run does (the reading's own lines
+    // kept out of its report) and says what a run would make of them.
+    if (line.command == settings::Command::Check) {
+      std::ostringstream readingLines;
+      std::istringstream noInput;
+      console::Console quiet(readingLines, noInput);
+      const settings::SettingsReport report =
+          settings::reportSettings(sys::programPath(startPath), sys::environmentVariable, quiet);
+      sys::endProcess(console::codeOf(run::checkSettings(report, console)));
+    }
     // A test push reads the settings alone (nothing is required, checked or
     // locked); a run goes through the whole start-up. Both push alike.
     const bool testPush = line.command == settings::Command::TestPush;

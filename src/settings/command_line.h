@@ -1,6 +1,6 @@
 // The command line. Without an argument the program runs a whole run; each
-// option answers at once: the version, the usage, or a test push through
-// every configured channel.
+// option answers at once: the version, the usage, a test push through every
+// configured channel, or a check of the settings.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace morvane::settings {
 
-enum class Command { Run, TestPush, Version, Help, Unknown };
+enum class Command { Run, TestPush, Check, Version, Help, Unknown };
 
 struct CommandLine {
   Command command = Command::Run;

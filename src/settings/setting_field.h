@@ -3,6 +3,7 @@
 // one code path.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,10 @@ Assignment assignSetting(Settings& settings, const Key& key, const std::string& 
 // Unset, false or zero (an empty text): the states in which the
 // environment's fallback steps in.
 bool isUnsetFalseOrZero(const Settings& settings, const Key& key);
+
+// The value a key's setting holds, as --check shows it; nothing when unset.
+// A secret (a key whose line never shows its value: the cookies, the
+// tokens) is shown as "已设置" only.
+std::optional<std::string> shownValue(const Settings& settings, const Key& key);
 
 }  // namespace morvane::settings

@@ -33,19 +33,6 @@ std::string enterProgramFolder(std::string_view startPath, console::Console& con
   return pwd;
 }
 
-// Our own rule: a program that joins memberships must not guess its
-// threshold or its pace.
-void checkNumbers(const Settings& settings, const std::optional<std::string>& environmentError,
-                  console::Console& console) {
-  const std::string advice = "，请在 MorvaneConfig.ini 或环境变量中设置后再运行";
-  if (environmentError) refuse(console, "参数错误：" + *environmentError + advice);
-  if (!settings.openCardBean) refuse(console, "参数错误：未设置 openCardBean（入会门槛，京豆数）" + advice);
-  if (!settings.sleepNum) refuse(console, "参数错误：未设置 sleepNum（请求间隔，秒）" + advice);
-  if (*settings.sleepNum < 0) {
-    refuse(console, "参数错误：sleepNum 不能为负数（当前为 " + text::formatDecimal(*settings.sleepNum) + "）" + advice);
-  }
-}
-
 // Two runs in one folder would walk the same list twice and mix their
 // records. A lock that cannot be made at all (no log folder) is said and
 // the run goes on: its records fail with their own lines.
@@ -106,17 +93,44 @@ StartUp startUp(std::string_view startPath, const EnvironmentLookup& environment
   Settings& settings = result.settings;
   const auto environmentError = readFileAndEnvironment(values.pwd, settings, environment, console).refusal;
 
-  if (!settings.JD_COOKIE) {
-    refuse(console,
-           "[MorvaneConfig.ini] 和 [Env环境] 都无法获取到您的cookies，请配置!\nError: "
-           "MorvaneConfig.ini 与环境变量中都没有 JD_COOKIE");
-  }
-  checkNumbers(settings, environmentError, console);
+  if (const auto refusal = startUpRefusal(settings, environmentError)) refuse(console, *refusal);
 
   std::string error;
   if (!sys::createFolder(values.pwd + "log", error)) console.print(error);
   lockFolder(result, console);
   return result;
+}
+
+std::optional<std::string> startUpRefusal(const Settings& settings,
+                                          const std::optional<std::string>& environmentError) {
+  if (!settings.JD_COOKIE) {
+    return "[MorvaneConfig.ini] 和 [Env环境] 都无法获取到您的cookies，请配置!\nError: "
+           "MorvaneConfig.ini 与环境变量中都没有 JD_COOKIE";
+  }
+  // Our own rule: a program that joins memberships must not guess its
+  // threshold or its pace.
+  const std::string advice = "，请在 MorvaneConfig.ini 或环境变量中设置后再运行";
+  if (environmentError) return "参数错误：" + *environmentError + advice;
+  if (!settings.openCardBean) return "参数错误：未设置 openCardBean（入会门槛，京豆数）" + advice;
+  if (!settings.sleepNum) return "参数错误：未设置 sleepNum（请求间隔，秒）" + advice;
+  if (*settings.sleepNum < 0) {
+    return "参数错误：sleepNum 不能为负数（当前为 " + text::formatDecimal(*settings.sleepNum) + "）" + advice;
+  }
+  return std::nullopt;
+}
+
+SettingsReport reportSettings(std::string_view startPath, const EnvironmentLookup& environment,
+                              console::Console& console) {
+  SettingsReport report;
+  report.pwd = enterProgramFolder(startPath, console);
+  const std::string file = report.pwd + "MorvaneConfig.ini";
+  report.fileFound = sys::fileExists(file);
+  report.fileFailure = readConfigFile(file, report.settings, &report.notes);
+  report.fromFile = report.settings;
+  const auto environmentError = applyEnvironment(report.settings, environment, console, &report.variables);
+  applyChannelEnvironment(report.settings, environment, console);
+  report.refusal = startUpRefusal(report.settings, environmentError);
+  return report;
 }
 
 SettingsRead readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console) {

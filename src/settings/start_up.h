@@ -45,4 +45,26 @@ struct SettingsRead {
 };
 SettingsRead readSettings(std::string_view startPath, const EnvironmentLookup& environment, console::Console& console);
 
+// Why start-up would refuse a run with these settings (no cookie text; the
+// threshold or the pace missing or wrong; a number variable that is none),
+// or nothing.
+std::optional<std::string> startUpRefusal(const Settings& settings, const std::optional<std::string>& environmentError);
+
+// What --check shows of a reading, done as a run does it (its lines go to
+// `console`): the settings in effect, the file's alone, where the file's
+// reading stopped and why, what no channel or key reads, what became of
+// each variable, and start-up's refusal. Nothing is required or locked.
+struct SettingsReport {
+  std::string pwd;
+  Settings settings;
+  Settings fromFile;
+  bool fileFound = false;
+  std::optional<std::string> fileFailure;
+  std::vector<std::string> notes;
+  std::vector<VariableOutcome> variables;
+  std::optional<std::string> refusal;
+};
+SettingsReport reportSettings(std::string_view startPath, const EnvironmentLookup& environment,
+                              console::Console& console);
+
 }  // namespace morvane::settings
