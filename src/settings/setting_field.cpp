@@ -57,28 +57,27 @@ bool isUnsetFalseOrZero(const Settings& settings, const Key& key) {
 }
 
 std::optional<std::string> shownValue(const Settings& settings, const Key& key) {
-  const auto shown = std::visit(Overloaded{
-                                    [&](std::optional<std::string> Settings::*f) { return settings.*f; },
-                                    [&](InChannels) -> std::optional<std::string> {
-                                      const auto found = settings.channels.find(storedAs(key));
-                                      if (found == settings.channels.end() || found->second.empty())
-                                        return std::nullopt;
-                                      return found->second;
-                                    },
-                                    [&](std::optional<long long> Settings::*f) -> std::optional<std::string> {
-                                      if (!(settings.*f)) return std::nullopt;
-                                      return std::to_string(*(settings.*f));
-                                    },
-                                    [&](std::optional<double> Settings::*f) -> std::optional<std::string> {
-                                      if (!(settings.*f)) return std::nullopt;
-                                      return text::formatDecimal(*(settings.*f));
-                                    },
-                                    [&](Flag Settings::*f) -> std::optional<std::string> {
-                                      if (settings.*f == Flag::Unset) return std::nullopt;
-                                      return std::string(isTrue(settings.*f) ? "true" : "false");
-                                    },
-                                },
-                                key.field);
+  auto shown = std::visit(Overloaded{
+                              [&](std::optional<std::string> Settings::*f) { return settings.*f; },
+                              [&](InChannels) -> std::optional<std::string> {
+                                const auto found = settings.channels.find(storedAs(key));
+                                if (found == settings.channels.end() || found->second.empty()) return std::nullopt;
+                                return found->second;
+                              },
+                              [&](std::optional<long long> Settings::*f) -> std::optional<std::string> {
+                                if (!(settings.*f)) return std::nullopt;
+                                return std::to_string(*(settings.*f));
+                              },
+                              [&](std::optional<double> Settings::*f) -> std::optional<std::string> {
+                                if (!(settings.*f)) return std::nullopt;
+                                return text::formatDecimal(*(settings.*f));
+                              },
+                              [&](Flag Settings::*f) -> std::optional<std::string> {
+                                if (settings.*f == Flag::Unset) return std::nullopt;
+                                return std::string(isTrue(settings.*f) ? "true" : "false");
+                              },
+                          },
+                          key.field);
   if (shown && !key.lineShowsValue) return std::string("已设置");
   return shown;
 }
