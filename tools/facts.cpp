@@ -59,7 +59,7 @@ bool inFileOrder(std::string_view name) {
 
 std::string keysTable() {
   std::string table =
-      "| Key | Kind | Meaning | Environment: taken when longer than | Default (see below) |\n"
+      "| Key | Kind | Meaning | Environment: taken when longer than | A too-short variable brings (see below) |\n"
       "|---|---|---|---|---|\n";
   for (const std::string_view name : settings::kFileOrder) {
     const settings::Key& key = *settings::keyNamed(name);
