@@ -3,6 +3,7 @@
 // rows) so that no page
 // is written by hand where the program already says it:
 //   facts usage [--crlf]   the usage text the program writes as Readme.md
+//   facts man              the manual page, made from the usage text's options
 //                          (Windows line breaks with --crlf)
 //   facts version          the version alone
 //   facts print BLOCK      one generated block
@@ -27,6 +28,7 @@
 #include "console/exit_request.h"
 #include "push/channel_table.h"
 #include "records/record_files.h"
+#include "settings/command_line.h"
 #include "settings/keys.h"
 #include "settings/version.h"
 #include "text/lines.h"
@@ -267,7 +269,35 @@ int visitBlocks(const std::string& root, bool write) {
   return stale;
 }
 
-constexpr char kUsage[] = "usage: facts usage [--crlf] | version | print BLOCK | refresh ROOT | check ROOT\n";
+constexpr char kUsage[] = "usage: facts usage [--crlf] | man | version | print BLOCK | refresh ROOT | check ROOT\n";
+
+// The manual page (roff), made from the usage text's options: what `man
+// morvane` shows of an installed package.
+std::string manPage() {
+  const std::string usage = settings::usage();
+  std::string options;
+  for (const std::string_view line : text::splitLines(usage)) {
+    std::string escaped;
+    for (const char c : line) escaped += c == '\\' ? std::string("\\e") : std::string(1, c);
+    if (escaped.starts_with('.') || escaped.starts_with('\'')) escaped = "\\&" + escaped;
+    options += escaped + "\n";
+  }
+  return std::string(".TH MORVANE 1 \"\" \"Morvane ") + settings::kVersion +
+         "\" \"User Commands\"\n"
+         ".SH NAME\n"
+         "morvane \\- join shop membership programmes on JD for your own accounts\n"
+         ".SH SYNOPSIS\n"
+         ".B morvane\n"
+         "[\\fB\\-\\-check\\fR | \\fB\\-\\-test\\-push\\fR | \\fB\\-V\\fR | \\fB\\-h\\fR]\n"
+         ".SH OPTIONS\n"
+         ".nf\n" +
+         options +
+         ".fi\n"
+         ".SH SEE ALSO\n"
+         "The program writes its whole usage text as \\fIReadme.md\\fR in the folder it works in; "
+         "\\fI/usr/share/doc/morvane/README.md\\fR and \\fI/usr/share/doc/morvane/docs/\\fR describe "
+         "the settings, the channels, a run and its exit codes.\n";
+}
 
 }  // namespace
 
@@ -278,6 +308,10 @@ int main(int argc, char** argv) {
   if (command == "usage" && (operand.empty() || operand == "--crlf")) {
     const std::string text = records::usageText(settings::kVersion);
     std::cout << (operand.empty() ? text : text::withLineBreaks(text, "\r\n"));
+    return 0;
+  }
+  if (command == "man") {
+    std::cout << manPage();
     return 0;
   }
   if (command == "version") {

@@ -1,6 +1,7 @@
 # Installs the build under a prefix of the test's own (as
 # `cmake --install --prefix DIR` does) and checks that the systemd unit and
-# the cron line name the program where it was installed.
+# the cron line name the program where it was installed, and that the manual
+# page is there.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P install_paths_test.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -21,5 +22,9 @@ if(at EQUAL -1)
 endif()
 if(NOT EXISTS "${PREFIX}/bin/morvane")
   message(FATAL_ERROR "no program at ${PREFIX}/bin/morvane")
+endif()
+# The manual page, made from the usage text.
+if(NOT EXISTS "${PREFIX}/share/man/man1/morvane.1.gz")
+  message(FATAL_ERROR "no manual page in ${PREFIX}/share/man/man1")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
