@@ -326,7 +326,8 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
             return SeenPush{"PushDeer", formValue(request.body, "text"), readMarkdown(formValue(request.body, "desp"))};
           },
           &pushdeerRate_, 429, R"({"code":429,"error":"too many requests"})"));
-  server_.post("/api/send/message",
+  // WxPusher's app-token push and its simple push (to SPTs).
+  server_.post("/api/send/message(/simple-push)?",
                seen(
                    &wxpusherAnswer,
                    [](const httplib::Request& request) {
@@ -385,15 +386,6 @@ SandboxPushServices::SandboxPushServices(const ServerCertificate& certificate)
   server_.postLongForm("/igot/[^/]+", seen(&igotAnswer, [](const httplib::Request& request) {
                          return SeenPush{"iGot", formValue(request.body, "title"), formValue(request.body, "content")};
                        }));
-  // The simple push: one SPT (spt) or up to ten (sptList); none is refused.
-  server_.post("/api/send/message/simple-push",
-               seen(
-                   &wxpusherAnswer,
-                   [](const httplib::Request& request) {
-                     const Json body = Json::parse(request.body, nullptr, false);
-                     return splitMessage("WxPusher", body.is_discarded() ? "" : textAt(body, "/content"_json_pointer));
-                   },
-                   &wxpusherRate_, 429, R"({"code":429,"msg":"too many requests"})"));
   server_.post("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.put("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));
   server_.get("/webhook/[^/]*", seen(&webhookAnswer, seenWebhook));

@@ -13,6 +13,24 @@ namespace {
 // WeChat shows the first 20 characters of a summary.
 constexpr std::size_t kSummaryCharacters = 20;
 
+// The message's members, as both kinds of push write them.
+void putMessage(nlohmann::ordered_json& body, const Message& message) {
+  body["content"] = message.text;
+  body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
+  body["contentType"] = 1;  // text
+}
+
+Delivery post(const PushContext& context, std::string_view path, const nlohmann::ordered_json& body) {
+  const std::string& base = context.service.url;
+  if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
+  net::HttpRequest request;
+  request.method = net::Method::Post;
+  request.url = base + std::string(path);
+  request.headers = {{"Content-Type", "application/json"}};
+  request.body = spacedJson(body);
+  return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
+}
+
 // WxPusher's simple push: one request to the SPTs (simple-push tokens)
 // the user named, as many as the service takes in one.
 constexpr std::size_t kMostSpts = 10;
@@ -20,23 +38,14 @@ constexpr std::size_t kMostSpts = 10;
 Delivery sendSimple(const PushContext& context, const Message& message) {
   const std::vector<std::string> spts = text::listItems(context.values["WXPUSHER_SPT_LIST"], ",;");
   if (spts.size() > kMostSpts) return badSetting(context, "WXPUSHER_SPT_LIST", "最多 10 个 SPT，以 , 分隔");
-  const std::string& base = context.service.url;
-  if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
-  net::HttpRequest request;
-  request.method = net::Method::Post;
-  request.url = base + "/api/send/message/simple-push";
-  request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
-  body["content"] = message.text;
-  body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
-  body["contentType"] = 1;  // text
+  putMessage(body, message);
   if (spts.size() == 1) {
     body["spt"] = spts[0];
   } else {
     body["sptList"] = spts;
   }
-  request.body = spacedJson(body);
-  return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
+  return post(context, "/api/send/message/simple-push", body);
 }
 
 Delivery send(const PushContext& context, const Message& message) {
@@ -59,21 +68,12 @@ Delivery send(const PushContext& context, const Message& message) {
     if (!id || *id <= 0) return badSetting(context, "WXPUSHER_TOPIC_IDS", "应为以 ; 分隔的正整数");
     topicIds.push_back(*id);
   }
-  const std::string& base = context.service.url;
-  if (!addressUsable(context, base, context.service.setting, Hosting::Public)) return false;
-  net::HttpRequest request;
-  request.method = net::Method::Post;
-  request.url = base + "/api/send/message";
-  request.headers = {{"Content-Type", "application/json"}};
   nlohmann::ordered_json body;
   body["appToken"] = channels["WXPUSHER_APP_TOKEN"];
-  body["content"] = message.text;
-  body["summary"] = text::firstCharacters(message.title, kSummaryCharacters);
-  body["contentType"] = 1;  // text
+  putMessage(body, message);
   body["uids"] = uids;
   body["topicIds"] = topicIds;
-  request.body = spacedJson(body);
-  return acceptedWhenCodeIs(context, request, "WxPusher", "code", 1000);
+  return post(context, "/api/send/message", body);
 }
 
 }  // namespace
