@@ -277,10 +277,17 @@ std::string manPage() {
   const std::string usage = settings::usage();
   std::string options;
   for (const std::string_view line : text::splitLines(usage)) {
-    std::string escaped;
-    for (const char c : line) escaped += c == '\\' ? std::string("\\e") : std::string(1, c);
-    if (escaped.starts_with('.') || escaped.starts_with('\'')) escaped = "\\&" + escaped;
-    options += escaped + "\n";
+    // A line that starts with a control character is text, and a
+    // backslash is written as roff's "\e".
+    if (line.starts_with('.') || line.starts_with('\'')) options += "\\&";
+    for (const char c : line) {
+      if (c == '\\') {
+        options += "\\e";
+      } else {
+        options += c;
+      }
+    }
+    options += '\n';
   }
   return std::string(".TH MORVANE 1 \"\" \"Morvane ") + settings::kVersion +
          "\" \"User Commands\"\n"
