@@ -71,6 +71,10 @@ std::string withTitle(std::string_view title, std::string_view content);
 struct Service {
   std::string_view address;
   std::string_view variable;
+  // The channel's own setting that names the user's server instead
+  // (NTFY_URL), which wins where set; either address has its final "/"
+  // left out. Empty: none.
+  std::string_view setting = {};
 };
 
 // How long one message may be, measured in what the service limits: the

@@ -1,5 +1,6 @@
 #include "push/dispatch.h"
 
+#include "push/channel_kit.h"
 #include "push/channel_table.h"
 #include "push/push_transport.h"
 #include "push/report_parts.h"
@@ -69,14 +70,16 @@ ChannelValues valuesOf(const Channel& channel, const SettingLookup& settings) {
   return values;
 }
 
-// What that channel is given: its own settings and its service's address.
+// What that channel is given: its own settings and its service's address
+// (the user's own server where the setting that names one is set).
 PushContext contextFor(const Channel& channel, const PushSetup& world, net::HttpClient& http) {
-  return {valuesOf(channel, world.settings),
-          world.services.of(channel.service),
-          http,
-          world.console,
-          world.clock,
-          world.mail};
+  ChannelValues values = valuesOf(channel, world.settings);
+  ServiceBase service = world.services.of(channel.service);
+  if (const std::string_view setting = channel.service.setting; !setting.empty()) {
+    service = values[setting].empty() ? ServiceBase{withoutFinalSlash(service.url), service.setting}
+                                      : ServiceBase{withoutFinalSlash(values[setting]), setting};
+  }
+  return {std::move(values), std::move(service), http, world.console, world.clock, world.mail};
 }
 
 // One message through a channel with what it is given.

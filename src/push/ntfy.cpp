@@ -11,9 +11,8 @@ namespace {
 Delivery send(const PushContext& context, const Message& message) {
   const ChannelValues& channels = context.values;
   context.console.print("ntfy服务启动");
-  const bool own = !channels["NTFY_URL"].empty();
-  const std::string base = withoutFinalSlash(own ? channels["NTFY_URL"] : context.service.url);
-  if (!addressUsable(context, base, own ? "NTFY_URL" : context.service.setting, Hosting::SelfHosted)) return false;
+  const std::string& base = context.service.url;
+  if (!addressUsable(context, base, context.service.setting, Hosting::SelfHosted)) return false;
   for (const std::string_view key : {"NTFY_TOKEN", "NTFY_USERNAME", "NTFY_PASSWORD", "NTFY_ACTIONS"}) {
     if (!headerSettingUsable(context, key, channels[key])) return false;
   }
@@ -48,7 +47,7 @@ extern const Channel kNtfy = {
     .section = "ntfy",
     .keys = {"NTFY_URL", "NTFY_TOPIC", "NTFY_PRIORITY", "NTFY_TOKEN", "NTFY_USERNAME", "NTFY_PASSWORD", "NTFY_ACTIONS"},
     .configured = [](const ChannelValues& v) { return !v["NTFY_TOPIC"].empty(); },
-    .service = {"https://ntfy.sh", "MORVANE_NTFY_URL"},  // NTFY_URL wins
+    .service = {"https://ntfy.sh", "MORVANE_NTFY_URL", "NTFY_URL"},
     // The body is the text alone; past 4,096 bytes ntfy keeps a message as
     // an attachment, or refuses it.
     .limit =

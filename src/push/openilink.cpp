@@ -9,11 +9,8 @@ namespace {
 Delivery send(const PushContext& context, const Message& message) {
   const ChannelValues& channels = context.values;
   context.console.print("OpeniLink服务启动");
-  const bool own = !channels["OPENILINK_HUB_URL"].empty();
-  const std::string base = withoutFinalSlash(own ? channels["OPENILINK_HUB_URL"] : context.service.url);
-  if (!addressUsable(context, base, own ? "OPENILINK_HUB_URL" : context.service.setting, Hosting::SelfHosted)) {
-    return false;
-  }
+  const std::string& base = context.service.url;
+  if (!addressUsable(context, base, context.service.setting, Hosting::SelfHosted)) return false;
   if (!headerSettingUsable(context, "OPENILINK_APP_TOKEN", channels["OPENILINK_APP_TOKEN"])) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
@@ -37,7 +34,7 @@ extern const Channel kOpeniLink = {
     .section = "openilink",
     .keys = {"OPENILINK_APP_TOKEN", "OPENILINK_HUB_URL", "OPENILINK_CONTEXT_TOKEN"},
     .configured = [](const ChannelValues& v) { return !v["OPENILINK_APP_TOKEN"].empty(); },
-    .service = {"https://hub.openilink.com", "MORVANE_OPENILINK_URL"},  // OPENILINK_HUB_URL wins
+    .service = {"https://hub.openilink.com", "MORVANE_OPENILINK_URL", "OPENILINK_HUB_URL"},
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,

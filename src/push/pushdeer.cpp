@@ -12,11 +12,11 @@ namespace {
 Delivery send(const PushContext& context, const Message& message) {
   const ChannelValues& channels = context.values;
   context.console.print("PushDeer服务启动");
-  const bool own = !channels["DEER_URL"].empty();
+
   // DEER_URL is the server, or (as the panels keep it) its whole push address.
-  std::string url = withoutFinalSlash(own ? channels["DEER_URL"] : context.service.url);
+  std::string url = context.service.url;
   if (!std::string_view(url).ends_with("/message/push")) url += "/message/push";
-  if (!addressUsable(context, url, own ? "DEER_URL" : context.service.setting, Hosting::SelfHosted)) return false;
+  if (!addressUsable(context, url, context.service.setting, Hosting::SelfHosted)) return false;
   // Markdown, where a single line break is no break: shown as written.
   const std::string markdown = text::markdownText(message.content);
   net::HttpRequest request;
@@ -37,7 +37,7 @@ extern const Channel kPushDeer = {
     .section = "pushdeer",
     .keys = {"DEER_KEY", "DEER_URL"},
     .configured = [](const ChannelValues& v) { return !v["DEER_KEY"].empty(); },
-    .service = {"https://api2.pushdeer.com", "MORVANE_PUSHDEER_URL"},  // DEER_URL wins
+    .service = {"https://api2.pushdeer.com", "MORVANE_PUSHDEER_URL", "DEER_URL"},
     .limit = [](const PushContext&, const std::string& title) { return onText(Measure::Markdown, 20000, title); },
     .pace = [](const ChannelValues&) { return Pace{1.1}; },  // 60 a minute
     .send = send,

@@ -9,9 +9,8 @@ namespace {
 Delivery send(const PushContext& context, const Message& message) {
   const ChannelValues& channels = context.values;
   context.console.print("PushMe服务启动");
-  const bool own = !channels["PUSHME_URL"].empty();
-  const std::string url = withoutFinalSlash(own ? channels["PUSHME_URL"] : context.service.url) + "/";
-  if (!addressUsable(context, url, own ? "PUSHME_URL" : context.service.setting, Hosting::SelfHosted)) return false;
+  const std::string url = context.service.url + "/";
+  if (!addressUsable(context, url, context.service.setting, Hosting::SelfHosted)) return false;
   net::HttpRequest request;
   request.method = net::Method::Post;
   request.plainHttp = net::PlainHttp::ToPrivateAddresses;
@@ -30,7 +29,7 @@ extern const Channel kPushMe = {
     .section = "pushme",
     .keys = {"PUSHME_KEY", "PUSHME_URL"},
     .configured = [](const ChannelValues& v) { return !v["PUSHME_KEY"].empty(); },
-    .service = {"https://push.i-i.me", "MORVANE_PUSHME_URL"},  // PUSHME_URL wins
+    .service = {"https://push.i-i.me", "MORVANE_PUSHME_URL", "PUSHME_URL"},
     .limit = defaultLimit,
     .pace = [](const ChannelValues&) { return Pace{}; },
     .send = send,
