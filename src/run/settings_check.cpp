@@ -1,7 +1,6 @@
 #include "run/settings_check.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,6 @@
 #include "settings/channel_settings.h"
 #include "settings/keys.h"
 #include "settings/setting_field.h"
-#include "sys/files.h"
-#include "text/utf8.h"
 
 namespace morvane::run {
 namespace {
@@ -96,11 +93,9 @@ bool printShopList(const settings::SettingsReport& report, console::Console& out
     return true;
   }
   std::string error;
-  auto bytes = sys::readFile(report.pwd + "shopid.txt", error, std::numeric_limits<std::uint32_t>::max() - 1);
-  if (!bytes || bytes->empty() || !text::isValidUtf8(*bytes)) {
-    out.print("店铺列表：shopid.txt " +
-              (bytes ? std::string(bytes->empty() ? "是空的" : "不是有效的 UTF-8 文本") : "无法读取：" + error) +
-              "，运行会以退出码 2 结束");
+  auto bytes = readShopFile(report.pwd, error);
+  if (!bytes) {
+    out.print("店铺列表：" + (error.empty() ? std::string("shopid.txt 是空的") : error) + "，运行会以退出码 2 结束");
     return false;
   }
   ShopList list = ShopList::fromLines(std::move(*bytes));

@@ -88,20 +88,21 @@ void reportBlankedEntries(const RunContext& context, const std::string& source, 
                         std::to_string(blanked.first + 1) + " 行");
 }
 
-ShopList getShopID(const RunContext& context) {
-  std::string error;
+std::optional<std::string> readShopFile(const std::string& pwd, std::string& error) {
   sys::ReadFault fault = sys::ReadFault::None;
   // Positions are held in 32 bits.
-  auto bytes =
-      sys::readFile(context.values.pwd + "shopid.txt", error, std::numeric_limits<std::uint32_t>::max() - 1, &fault);
+  auto bytes = sys::readFile(pwd + "shopid.txt", error, std::numeric_limits<std::uint32_t>::max() - 1, &fault);
   if (fault == sys::ReadFault::TooLarge) error = "shopid.txt 超过 4 GiB";
   if (bytes && !text::isValidUtf8(*bytes)) error = "shopid.txt 不是有效的 UTF-8 文本";
-  if (!bytes || !error.empty()) {
-    context.console.print(std::string(kShopFileError) + " " + error);
-    console::exitCodeFun(console::ExitCause::NoShopFile);
-  }
-  if (bytes->empty()) {
-    context.console.print(kShopFileError);
+  if (!bytes || !error.empty() || bytes->empty()) return std::nullopt;
+  return bytes;
+}
+
+ShopList getShopID(const RunContext& context) {
+  std::string error;
+  auto bytes = readShopFile(context.values.pwd, error);
+  if (!bytes) {
+    context.console.print(error.empty() ? std::string(kShopFileError) : std::string(kShopFileError) + " " + error);
     console::exitCodeFun(console::ExitCause::NoShopFile);
   }
   ShopList list = ShopList::fromLines(std::move(*bytes));

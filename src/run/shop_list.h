@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ class ShopList {
 
 // Prints how many entries of `source` blankUnusableEntries skipped, if any.
 void reportBlankedEntries(const RunContext& context, const std::string& source, const ShopList::Blanked& blanked);
+
+// The text of pwd + "shopid.txt" as the walk takes it; nothing when it is
+// missing, unreadable, 4 GiB or more, not UTF-8 (`error` says which) or
+// empty (`error` left empty).
+std::optional<std::string> readShopFile(const std::string& pwd, std::string& error);
 
 // Reads pwd + "shopid.txt". An empty, missing, unreadable or non-UTF-8 file
 // prints the error line and ends the run through the delayed exit, code 2.
