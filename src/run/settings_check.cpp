@@ -24,8 +24,7 @@ const VariableOutcome* outcomeOf(const settings::SettingsReport& report, std::st
 }
 
 // Where a key's value came from.
-std::string sourceOf(const settings::SettingsReport& report, const settings::Key& key, bool set) {
-  if (!set) return "";
+std::string sourceOf(const settings::SettingsReport& report, const settings::Key& key) {
   const VariableOutcome* outcome = outcomeOf(report, key.name);
   if (outcome != nullptr && outcome->what == VariableOutcome::What::Taken) return "（环境变量）";
   // The design's rule puts the default over an unset, false or zero value,
@@ -42,7 +41,7 @@ void printKeys(const settings::SettingsReport& report, console::Console& out) {
   for (const std::string_view name : settings::kFileOrder) {
     const settings::Key& key = *settings::keyNamed(name);
     const auto shown = settings::shownValue(report.settings, key);
-    out.print("  " + std::string(name) + " = " + (shown ? *shown + sourceOf(report, key, true) : "（未设置）"));
+    out.print("  " + std::string(name) + " = " + (shown ? *shown + sourceOf(report, key) : "（未设置）"));
   }
 }
 
