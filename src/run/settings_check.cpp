@@ -70,16 +70,29 @@ void printChannels(const settings::Settings& settings, console::Console& out) {
       continue;
     }
     std::string set;
+    push::ChannelValues values;
     for (const std::string_view key : channel->keys) {
       if (key.empty()) continue;
       const auto found = settings.channels.find(key);
-      if (found != settings.channels.end() && !found->second.empty())
+      if (found != settings.channels.end() && !found->second.empty()) {
         set += (set.empty() ? "" : "、") + std::string(key);
+        values.set(key, found->second);
+      }
     }
-    if (!set.empty()) {
-      half.push_back("  " + std::string(channel->label) + "：已设置 " + set +
-                     "，还缺少启用所需的设置（见 docs/channels.md）");
+    if (set.empty()) continue;
+    // What it lacks, asked of the channel's own rule: each unset key that
+    // would complete it ("1" is a value, and a true flag word, for every
+    // rule).
+    std::string lacks;
+    for (const std::string_view key : channel->keys) {
+      if (key.empty() || !values[key].empty()) continue;
+      push::ChannelValues completed = values;
+      completed.set(key, "1");
+      if (channel->configured(completed)) lacks += (lacks.empty() ? "" : " 或 ") + std::string(key);
     }
+    half.push_back("  " + std::string(channel->label) + "：已设置 " + set + "，" +
+                   (lacks.empty() ? std::string("还缺少启用所需的设置") : "还缺少 " + lacks) +
+                   "（见 docs/channels.md）");
   }
   out.print("推送渠道：" + (configured.empty() ? std::string("没有已设置的渠道") : "已设置 " + configured));
   for (const std::string& line : half) out.print(line);

@@ -78,6 +78,9 @@ std::optional<std::string> shownValue(const Settings& settings, const Key& key) 
                               },
                           },
                           key.field);
+  // An empty text is set all the same (the file's `JD_COOKIE =`), and says
+  // so: "已设置" would promise a value.
+  if (shown && shown->empty()) return std::string("空");
   if (shown && !key.lineShowsValue) return std::string("已设置");
   return shown;
 }

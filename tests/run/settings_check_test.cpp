@@ -94,17 +94,34 @@ TEST_F(SettingsCheckTest, AReadingThatStoppedAndAMissingFileAreSaid) {
   EXPECT_TRUE(said("结论：运行会因没有可用的 cookie 段结束（退出码 4）")) << out_.str();
 }
 
+// The sample's empty JD_COOKIE is set, and empty: a run would find no
+// cookie segment in it (code 4).
+TEST_F(SettingsCheckTest, AnEmptyCookieFromTheFileIsSaidToBeEmpty) {
+  dir_.write("MorvaneConfig.ini", "[main]\nJD_COOKIE =\nopenCardBean = 10\nsleepNum = 0\n");
+  dir_.write("shopid.txt", "1001\n");
+  EXPECT_EQ(check({}), console::ExitCause::NoCookieSegment);
+  EXPECT_TRUE(said("  JD_COOKIE = 空（MorvaneConfig.ini）")) << out_.str();
+}
+
 // A channel with some of its settings but not those it needs is named
-// with the ones it has; a shop list that is missing ends a run with code 2.
+// with the ones it has and each key that would complete it; a shop list
+// that is missing ends a run with code 2.
 TEST_F(SettingsCheckTest, AHalfSetChannelAndAMissingShopListAreSaid) {
   EXPECT_EQ(check({{"JD_COOKIE", "pt_key=a;pt_pin=b;"},
                    {"openCardBean", "10"},
                    {"sleepNum", "0"},
+                   {"TG_BOT_TOKEN", "123:secret-bot"},
                    {"GOTIFY_TOKEN", "secret-token"},
+                   {"SMTP_PASSWORD", "secret-mail"},
                    {"QYWX_KEY", "botkey"}}),
             console::ExitCause::NoShopFile);
   EXPECT_TRUE(said("推送渠道：已设置 企业微信机器人")) << out_.str();
-  EXPECT_TRUE(said("  Gotify：已设置 GOTIFY_TOKEN，还缺少启用所需的设置（见 docs/channels.md）")) << out_.str();
+  EXPECT_TRUE(said("  Telegram：已设置 TG_BOT_TOKEN，还缺少 TG_USER_ID（见 docs/channels.md）")) << out_.str();
+  EXPECT_TRUE(said("  Gotify：已设置 GOTIFY_TOKEN，还缺少 GOTIFY_URL（见 docs/channels.md）")) << out_.str();
+  EXPECT_TRUE(said("  邮件：已设置 SMTP_PASSWORD，还缺少 SMTP_SERVER 或 SMTP_SERVICE（见 docs/channels.md）"))
+      << out_.str();
+  EXPECT_EQ(out_.str().find("secret-bot"), std::string::npos);
+  EXPECT_EQ(out_.str().find("secret-mail"), std::string::npos);
   EXPECT_TRUE(said("结论：运行会因店铺列表结束（退出码 2）")) << out_.str();
   EXPECT_EQ(out_.str().find("secret-token"), std::string::npos);
 }
