@@ -3,9 +3,10 @@
 // rows) so that no page
 // is written by hand where the program already says it:
 //   facts usage [--crlf]   the usage text the program writes as Readme.md
-//   facts man              the manual page, made from the usage text's options
 //                          (Windows line breaks with --crlf)
+//   facts man              the manual page, made from the usage text's options
 //   facts version          the version alone
+//   facts homepage         the project's address
 //   facts print BLOCK      one generated block
 //   facts refresh ROOT     rewrites every generated block of the pages
 //                          under ROOT (the source tree)
@@ -269,7 +270,7 @@ int visitBlocks(const std::string& root, bool write) {
   return stale;
 }
 
-constexpr char kUsage[] = "usage: facts usage [--crlf] | man | version | print BLOCK | refresh ROOT | check ROOT\n";
+constexpr char kUsage[] = "usage: facts usage [--crlf] | man | version | homepage | print BLOCK | refresh ROOT | check ROOT\n";
 
 // The manual page (roff), made from the usage text's options: what `man
 // morvane` shows of an installed package.
@@ -323,6 +324,10 @@ int main(int argc, char** argv) {
   }
   if (command == "version") {
     std::cout << settings::kVersion << "\n";
+    return 0;
+  }
+  if (command == "homepage") {
+    std::cout << settings::kRepository << "\n";
     return 0;
   }
   if (command == "print") {

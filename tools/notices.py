@@ -2,6 +2,7 @@
 """Third-party notices and an SPDX 2.3 SBOM, from what a program's link took.
 
   notices.py components --map MAP --build DIR [--link-folder DIR] --source DIR [--prefix DIR] --out FILE
+  notices.py components --files PATH... --out FILE
       After the link: every file the linker map names (the archive members
       it took, the objects and shared libraries it loaded) and every header
       the program's own objects were compiled from (their .o.d files) is
@@ -27,8 +28,11 @@ import subprocess
 import sys
 
 # Debian's free-form copyright files (not the machine-readable form) say
-# their licence in prose; these are the licences as SPDX names them.
+# their licence in prose, and ca-certificates' has no paragraph for "*" (its
+# certificates are Mozilla's certdata.txt); these are the licences of what is
+# taken, as SPDX names them.
 FREE_FORM_LICENCES = {
+    "ca-certificates": "MPL-2.0",
     "glibc": "LGPL-2.1-or-later",
     "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
@@ -153,13 +157,23 @@ def dpkg_owners(paths):
 
 
 def components(args):
-    build = os.path.realpath(args.build)
-    source = os.path.realpath(args.source)
-    archives, loaded, members = linked_files(args.map, os.path.realpath(args.link_folder or args.build))
-    files = archives | loaded | own_objects_headers(build, archives, loaded, members)
-    files = {os.path.normpath(path if os.path.isabs(path) else os.path.join(build, path)) for path in files}
-    ours = {path for path in files if os.path.realpath(path).startswith((build + os.sep, source + os.sep))}
-    files -= ours
+    if args.files:
+        # Files that go into a container image as they are, each traced alike.
+        files = set()
+        for path in args.files:
+            for folder, _, names in os.walk(path) if os.path.isdir(path) else [(os.path.dirname(path), [], [path])]:
+                files |= {os.path.join(folder, name) for name in names
+                          if os.path.isfile(os.path.join(folder, name)) and not os.path.islink(os.path.join(folder, name))}
+    else:
+        if not (args.map and args.build and args.source):
+            fail("components needs --map, --build and --source, or --files")
+        build = os.path.realpath(args.build)
+        source = os.path.realpath(args.source)
+        archives, loaded, members = linked_files(args.map, os.path.realpath(args.link_folder or args.build))
+        files = archives | loaded | own_objects_headers(build, archives, loaded, members)
+        files = {os.path.normpath(path if os.path.isabs(path) else os.path.join(build, path)) for path in files}
+        ours = {path for path in files if os.path.realpath(path).startswith((build + os.sep, source + os.sep))}
+        files -= ours
     owners = prefix_owners(args.prefix) if args.prefix else {}
     found = {path: owners[path] for path in files if path in owners}
     found.update(dpkg_owners(sorted(files - set(found))))
@@ -174,7 +188,7 @@ def components(args):
         with open(owner["copyright"], encoding="utf-8", errors="replace") as text:
             entry["copyrights"][owner["package"] or owner["source"]] = text.read()
         entry["patch"] = entry["patch"] or owner["patch"]
-        entry["linked"].add(linked_as(path))
+        entry["linked"].add("files" if args.files else linked_as(path))
     result = []
     for key in sorted(grouped):
         entry = grouped[key]
@@ -182,7 +196,7 @@ def components(args):
         result.append({"source": entry["source"], "version": entry["version"], "packages": sorted(entry["packages"]),
                        "licence": licence_of(entry["source"], texts[0]), "copyrights": texts,
                        "patch": entry["patch"],
-                       "linked": next(kind for kind in ("static", "shared", "headers") if kind in entry["linked"])})
+                       "linked": next(kind for kind in ("static", "shared", "headers", "files") if kind in entry["linked"])})
     write(args.out, json.dumps(result, indent=1, ensure_ascii=False) + "\n")
 
 
@@ -194,8 +208,9 @@ def linked_as(path):
     return "headers"
 
 
-TAKEN_AS = {"static": "linked in", "shared": "shared library", "headers": "headers compiled in"}
-RELATIONSHIP = {"static": "STATIC_LINK", "shared": "DYNAMIC_LINK", "headers": "CONTAINS"}
+TAKEN_AS = {"static": "linked in", "shared": "shared library", "headers": "headers compiled in",
+            "files": "files in the image"}
+RELATIONSHIP = {"static": "STATIC_LINK", "shared": "DYNAMIC_LINK", "headers": "CONTAINS", "files": "CONTAINS"}
 
 
 def licence_of(source, copyright_text):
@@ -352,9 +367,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     verbs = parser.add_subparsers(dest="verb", required=True)
     one = verbs.add_parser("components")
-    one.add_argument("--map", required=True)
-    one.add_argument("--build", required=True)
-    one.add_argument("--source", required=True)
+    one.add_argument("--map")
+    one.add_argument("--build")
+    one.add_argument("--files", nargs="+", help="files or folders taken as they are, instead of a link's")
+    one.add_argument("--source")
     one.add_argument("--link-folder", help="where the link ran (the build folder unless given)")
     one.add_argument("--prefix")
     one.add_argument("--out", required=True)
