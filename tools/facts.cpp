@@ -270,7 +270,8 @@ int visitBlocks(const std::string& root, bool write) {
   return stale;
 }
 
-constexpr char kUsage[] = "usage: facts usage [--crlf] | man | version | homepage | print BLOCK | refresh ROOT | check ROOT\n";
+constexpr char kUsage[] =
+    "usage: facts usage [--crlf] | man | version | homepage | print BLOCK | refresh ROOT | check ROOT\n";
 
 // The manual page (roff), made from the usage text's options: what `man
 // morvane` shows of an installed package.

@@ -166,10 +166,11 @@ def main():
         manifests.append(layout.add_json({"schemaVersion": 2, "mediaType": MANIFEST, "config": config,
                                           "layers": [shared, program]}, MANIFEST,
                                          platform={"architecture": architecture, "os": "linux"}))
-    # index.json names one image, by the version: an index whose manifests
-    # are the architectures', from which a runtime takes its own.
+    # index.json names one image, "morvane:VERSION" (podman load calls it
+    # localhost/morvane:VERSION): an index whose manifests are the
+    # architectures', from which a runtime takes its own.
     images = layout.add_json({"schemaVersion": 2, "mediaType": INDEX, "manifests": manifests}, INDEX,
-                             annotations={"org.opencontainers.image.ref.name": args.version})
+                             annotations={"org.opencontainers.image.ref.name": f"morvane:{args.version}"})
     index = {"schemaVersion": 2, "mediaType": INDEX, "manifests": [images]}
 
     tree = Tree(epoch)

@@ -19,7 +19,8 @@
 #   - the wrapper morvane.sh sourced by a scheduler panel's task runner
 #     (panel ARCH), started by sh as cron does (cron), and a program that may
 #     not be run (not-executable);
-#   - a board's package (board arm64|armhf: scripts/package --check).
+#   - a board's package (board arm64|armhf: scripts/package --check);
+#   - the container image under podman with runc (image).
 # Each case works in MORVANE_PROOF_WORK (a folder of its own), prints an
 # "ok:" or "FAILED:" line per check and ends with 1 if one failed, or with 77
 # (skipped) when this machine cannot run it: no root for chroot, no emulator.
@@ -543,8 +544,58 @@ case_not_executable() {
   fi
 }
 
+# The container image (tools/oci_image.py) of the x86-64 program, loaded
+# into Debian's podman and run with runc as docs/platforms.md runs it: the
+# demo world over --network=host, the run folder mounted at /data, the root
+# read-only; a whole walk ends with code 0 right after its report (the
+# image sets MORVANE_EXIT_WAIT=0), its record files on the volume, written
+# by the image's own user (10001) when podman runs as root; and --version.
+case_image() {
+  needs_command podman
+  needs_command runc
+  local dir="$work" image="$work/image.tar" name version code=0 said
+  version="$(basename "$x86")" && version="${version#morvane-}" && version="${version%-linux-x86_64}"
+  python3 tools/oci_image.py --version "$version" --program amd64="$x86" \
+    --notices build/static-x86_64/notices/THIRD-PARTY.md --licence LICENSE --out "$image"
+  local podman=(podman --runtime runc)
+  name="$("${podman[@]}" load -q -i "$image" 2>&1 | sed -n 's/^Loaded image[^:]*: //p' | tail -n1)"
+  [ -n "$name" ] || { fail "podman load: $("${podman[@]}" load -i "$image" 2>&1 | tail -n3)"; return; }
+  local run=("${podman[@]}" run --rm --network=host --read-only --ulimit nofile=1024:1024
+    --ulimit nproc=1000:1000)
+  if ! said="$("${run[@]}" "$name" --version 2>&1)"; then
+    "${podman[@]}" rmi "$name" >/dev/null 2>&1 || true
+    case "$said" in
+      *"OCI runtime"* | *runc* | *cgroup* | *namespace* | *"operation not permitted"*)
+        skip "no container can start here: $(echo "$said" | tail -n1)" ;;
+    esac
+    fail "the image's --version: \"$said\""
+    return
+  fi
+  [[ "$said" == "Morvane v$version" ]] && pass "the image's --version: $said" || fail "the image's --version: \"$said\""
+
+  start_sandbox "$dir"
+  config "$dir"
+  mkdir -p "$dir/data" && cp "$dir/MorvaneConfig.ini" "$dir/shopid.txt" "$dir/data/"
+  # The sandbox's authority, readable by the image's user (the sandbox
+  # keeps its own copy private).
+  mkdir -p "$dir/ca" && cp "$(sandbox_value "$dir" SSL_CERT_FILE)" "$dir/ca/ca.pem" && chmod -R a+rX "$dir/ca"
+  { run_environment "$dir"; echo "SSL_CERT_FILE=/ca/ca.pem"; } >"$dir/container.env"
+  if [ "$(id -u)" -eq 0 ]; then chown -R 10001:10001 "$dir/data"; else chmod -R a+rwX "$dir/data"; fi
+  "${run[@]}" -v "$dir/data:/data" -v "$dir/ca:/ca:ro" --env-file "$dir/container.env" \
+    "$name" </dev/null >"$dir/run.log" 2>&1 || code=$?
+  sandbox_stop
+  "${podman[@]}" rmi "$name" >/dev/null 2>&1 || true
+  check_walk "the image under podman, the root read-only" "$dir" "$code" "$dir/run.log" "$dir/data"
+  grep -q "进程不等待，立即退出（MORVANE_EXIT_WAIT=0）" "$dir/run.log" && pass "no closing wait in the image" ||
+    fail "the image's run waited or said nothing of its wait"
+  if [ "$(id -u)" -eq 0 ]; then
+    [ "$(stat -c %u "$dir/data/log/memory.json" 2>/dev/null)" = 10001 ] &&
+      pass "the record is written by the image's user" || fail "log/memory.json is not the image's user's"
+  fi
+}
+
 case "$case_name" in
-  empty-root | busybox | gbk | bundles | unknown-zone | no-bundle | terminal | filter-empty | cron | not-executable) ;;
+  empty-root | busybox | gbk | bundles | unknown-zone | no-bundle | terminal | filter-empty | cron | not-executable | image) ;;
   filter | qemu | panel | board) [ -n "$argument" ] || { echo "proofs: $case_name needs its argument" >&2; exit 2; } ;;
   *) echo "proofs: no case $case_name" >&2; exit 2 ;;
 esac
