@@ -27,12 +27,20 @@ import re
 import subprocess
 import sys
 
-# Debian's free-form copyright files (not the machine-readable form) say
-# their licence in prose, and ca-certificates' has no paragraph for "*" (its
-# certificates are Mozilla's certdata.txt); these are the licences of what is
-# taken, as SPDX names them.
-FREE_FORM_LICENCES = {
+# The licences of what is taken, as SPDX names them, where the copyright
+# file's paragraph for "*" does not say it: ca-certificates' has none (its
+# certificates are Mozilla's certdata.txt); linux's is the kernel's, of which
+# only the headers for programs are taken, under their syscall note;
+# cross-toolchain-base repackages those headers and glibc for the cross
+# compilers, its "*" is the packaging's.
+TAKEN_LICENCES = {
     "ca-certificates": "MPL-2.0",
+    "linux": "GPL-2.0-only WITH Linux-syscall-note",
+    "cross-toolchain-base": "LGPL-2.1-or-later AND GPL-2.0-only WITH Linux-syscall-note",
+}
+# Debian's free-form copyright files (not the machine-readable form) say
+# their licence in prose.
+FREE_FORM_LICENCES = {
     "glibc": "LGPL-2.1-or-later",
     "gcc-12": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "gcc-12-cross": "GPL-3.0-or-later WITH GCC-exception-3.1",
@@ -105,7 +113,8 @@ def own_objects_headers(build, archives, loaded, members):
         taken = {member for (where, member) in members if where == archive}
         for folder, _, files in os.walk(os.path.join(os.path.dirname(archive), "CMakeFiles", target + ".dir")):
             for name in files:
-                if name.endswith(".o.d") and name[:-2] in taken:
+                # x.cpp.o.d, or x.cpp.obj.d where the objects are Windows'
+                if name.endswith(".d") and name[:-2] in taken:
                     headers |= dependency_headers(os.path.join(folder, name))
     return headers
 
@@ -215,7 +224,10 @@ RELATIONSHIP = {"static": "STATIC_LINK", "shared": "DYNAMIC_LINK", "headers": "C
 
 def licence_of(source, copyright_text):
     """The licence of the files "*" in a machine-readable copyright file, as
-    SPDX names it; the table's for a free-form one."""
+    SPDX names it; the tables' where that is not what is taken, or for a
+    free-form one."""
+    if source in TAKEN_LICENCES:
+        return TAKEN_LICENCES[source]
     if copyright_text.startswith("Format:"):
         for paragraph in copyright_text.split("\n\n"):
             if re.search(r"^Files:.*(^|\s)\*(\s|$)", paragraph, re.M):

@@ -4,7 +4,8 @@
   notices_test.py fixture TOOL SOURCE       a small program linked here
   notices_test.py programs BUILD            the build's own programs
 
-fixture: a static program over zlib (an archive), nlohmann/json (headers
+fixture: a static program (its own code in an archive of the build, its
+object named as on Windows) over zlib (an archive), nlohmann/json (headers
 alone) and an archive of a made-up prefix whose components.tsv names it
 (built here, with a patch); the components name those and nothing the link
 did not take (no curl, no OpenSSL); the page and the SBOM say them, with the
@@ -67,12 +68,17 @@ def fixture(tool, source):
                       "Files: *\nCopyright: made up\nLicense: Zlib\n")
         with open(os.path.join(prefix, "components.tsv"), "w", encoding="utf-8") as out:
             out.write("usr/lib/libfake.a\tfake\t1.0-1\t\tnotices/fake.copyright\tscripts/patches/glibc-android.patch\n")
-        compiled = run("g++", "-std=c++20", "-O2", "-MD", "-MF", "main.cpp.o.d", "-c", "main.cpp", "-o", "main.cpp.o",
-                       cwd=build)
+        # The program's own code in an archive of the build, as CMake lays it
+        # out, its object named as on Windows (x.cpp.obj, x.cpp.obj.d).
+        objects = os.path.join(build, "CMakeFiles", "morvane_core.dir")
+        os.makedirs(objects)
+        compiled = run("g++", "-std=c++20", "-O2", "-MD", "-MF", os.path.join(objects, "main.cpp.obj.d"), "-c",
+                       "main.cpp", "-o", os.path.join(objects, "main.cpp.obj"), cwd=build)
         check(compiled.returncode == 0, f"compiling main.cpp: {compiled.stderr}")
+        run("ar", "rcs", "libmorvane_core.a", os.path.join(objects, "main.cpp.obj"), cwd=build)
 
         def components(archive, name):
-            linked = run("g++", "-static", "main.cpp.o", archive, "-l:libz.a", "-o", name,
+            linked = run("g++", "-static", "libmorvane_core.a", archive, "-l:libz.a", "-o", name,
                          f"-Wl,-Map={name}.map", cwd=build)
             check(linked.returncode == 0, f"linking {name}: {linked.stderr}")
             return run(sys.executable, tool, "components", "--map", f"{name}.map", "--build", build,
