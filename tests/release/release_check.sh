@@ -18,6 +18,7 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+bash scripts/install-deps release
 
 minisign -G -W -p "$work/release.pub" -s "$work/release.key" >/dev/null
 MORVANE_SIGNING_KEY_FILE="$work/release.key" bash scripts/release >"$work/release.log" 2>&1 ||
