@@ -5,6 +5,8 @@ network, and the same bytes from every build of one commit.
 
   oci_image.py --version V --program amd64=PATH [--program arm64=PATH]
                --notices FILE --licence FILE --out FILE.tar
+  oci_image.py --sources     the system's folders it takes files from (the
+                             image's notices name their packages)
 
 One index names one manifest per architecture. Each image is two layers:
 the program alone, and what every architecture shares: Debian's CA
@@ -138,12 +140,19 @@ def layer(layout, tree):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--program", action="append", required=True, help="ARCH=PATH (amd64, arm64)")
-    parser.add_argument("--notices", required=True)
-    parser.add_argument("--licence", required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--sources", action="store_true")
+    parser.add_argument("--version")
+    parser.add_argument("--program", action="append", help="ARCH=PATH (amd64, arm64)")
+    parser.add_argument("--notices")
+    parser.add_argument("--licence")
+    parser.add_argument("--out")
     args = parser.parse_args()
+    if args.sources:
+        print(CERTIFICATES)
+        print(ZONES)
+        return
+    if not (args.version and args.program and args.notices and args.licence and args.out):
+        parser.error("--version, --program, --notices, --licence and --out are needed")
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
     created = datetime.datetime.fromtimestamp(epoch, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
 
